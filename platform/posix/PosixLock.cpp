@@ -1,0 +1,24 @@
+// PosixLock.cpp - the lock as a recursive mutex.
+#include "platform/PlatformLock.h"
+
+#include <mutex>
+#include <new>
+
+struct KorLock {
+  std::recursive_mutex mutex;
+};
+
+namespace {
+
+KorLock* Create() { return new (std::nothrow) KorLock; }
+void Enter(KorLock* lock) { lock->mutex.lock(); }
+void Leave(KorLock* lock) { lock->mutex.unlock(); }
+void Destroy(KorLock* lock) { delete lock; }
+
+const KorLockOps kDefault = {Create, Enter, Leave, Destroy};
+KorLockOps current = kDefault;
+
+}  // namespace
+
+KorLockOps& KorPlatformLock() { return current; }
+const KorLockOps& KorPlatformLockDefault() { return kDefault; }
