@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# setup.sh - installs what the build, the demo and the tests need on a Debian machine.
+# Usage: scripts/setup.sh [native]   ("native" skips the Windows cross tools)
+set -eu
+
+packages=(cmake make g++ libgtest-dev libgmock-dev googletest libbenchmark-dev)
+if [ "${1:-all}" != native ]; then
+  packages+=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-i686 wine64 xvfb xauth)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

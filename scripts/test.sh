@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# test.sh - installs what is missing, builds every preset and runs the whole suite:
+# natively, under AddressSanitizer + UndefinedBehaviorSanitizer, under ThreadSanitizer,
+# and under Wine (x86_64 Windows build); builds the 32-bit DLL and checks its exports;
+# runs the demo. Exits non-zero when anything fails.
+set -u
+cd "$(dirname "$0")/.."
+root=$PWD
+log="$root/build/test-logs"
+mkdir -p "$log"
+
+scripts/setup.sh || { echo "setup failed" >&2; exit 1; }
+
+failures=()
+passed=0
+failed=0
+
+# Runs one stage, its output to the terminal and to a log of its own.
+stage() {
+  local name=$1
+  shift
+  echo "=== $name"
+  if "$@" 2>&1 | tee "$log/$name.log"; [ "${PIPESTATUS[0]}" -ne 0 ]; then
+    failures+=("$name")
+  fi
+  # Add up ctest's closing line: "NN% tests passed, F tests failed out of T".
+  local line
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log/$name.log" | tail -n 1)
+  if [ -n "$line" ]; then
+    local f t
+    f=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+    t=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
+    passed=$((passed + t - f))
+    failed=$((failed + f))
+  fi
+}
+
+preset() {  # configure, build and test one preset
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" && ctest --preset "$1" -j2
+}
+
+wine_tests() {  # the Windows build, its tests under Wine inside one X display
+  cmake --preset mingw64 >/dev/null && cmake --build --preset mingw64 &&
+    xvfb-run -a ctest --preset mingw64
+}
+
+i686_dll() {  # the 32-bit DLL: build only, then its export table
+  cmake --preset mingw32 >/dev/null && cmake --build --preset mingw32 &&
+    scripts/check-exports.sh build/mingw32/bin/KorUtil.dll
+}
+
+demo() {
+  build/native/demo/KorUtilDemo
+}
+
+stage native preset native
+stage demo demo
+stage native-asan preset native-asan
+stage native-tsan preset native-tsan
+stage mingw64 wine_tests
+stage mingw32 i686_dll
+
+echo
+if [ ${#failures[@]} -ne 0 ]; then
+  echo "FAILED stages: ${failures[*]} (logs in build/test-logs)"
+fi
+echo "Total: $passed passed, $failed failed"
+[ ${#failures[@]} -eq 0 ] && [ "$failed" -eq 0 ]
