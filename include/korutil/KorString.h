@@ -8,6 +8,8 @@
 
 #include <korutil/KorFrame.h>
 
+#include <cstdarg>
+
 class KorSerDev;
 struct KorLock;
 
@@ -16,7 +18,7 @@ public:
 #pragma pack(push, 1)
   // Block header: byte 0 is the number of header bytes after it (0 for a short block of
   // capacity up to 20, 4 for a long one); a long block stores its capacity in those 4 bytes.
-  struct StringAlloc {
+  struct KORUTIL_API StringAlloc {
     unsigned char headerSize;  // bytes that follow before the text: 0 or 4
     unsigned int capacity;     // text bytes, terminator included (long blocks only)
     StringAlloc& operator=(const StringAlloc& other);
@@ -69,6 +71,12 @@ public:
 private:
   int ReAlloc(long length, int free);
   char* GetStringData(StringAlloc* block);
+  // Printf's body: the format is `format`, or string-table entry `id` of `instance` when
+  // `fromResource` is set (looked up inside the lock).
+  int FormatV(bool fromResource, const char* format, unsigned int id, HINSTANCE instance,
+              va_list args);
+  // Makes sure the scratch buffer and its lock exist; 0 when either cannot be had.
+  static int OpenScratch();
 
   StringAlloc* m_pBlock;  // the allocation block, or null for the empty text
 

@@ -1,0 +1,20 @@
+// PlatformHeap.h - heap blocks for the library's own objects, through a replaceable table.
+//
+// The library allocates with the language's heap. Going through this table lets tests make
+// a request fail on purpose and check that nothing crashes or leaks.
+#ifndef KORUTIL_PLATFORM_HEAP_H
+#define KORUTIL_PLATFORM_HEAP_H
+
+#include <cstddef>
+
+struct KorHeapOps {
+  void* (*allocate)(std::size_t size);  // a block of `size` bytes, or null when none can be had
+  void (*release)(void* block);         // releases a block from `allocate`; null is ignored
+};
+
+// The operations in use. Tests may replace entries and must restore them.
+KorHeapOps& KorPlatformHeap();
+// The default operations (the language's heap).
+const KorHeapOps& KorPlatformHeapDefault();
+
+#endif
