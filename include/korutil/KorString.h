@@ -71,6 +71,8 @@ public:
 private:
   int ReAlloc(long length, int free);
   char* GetStringData(StringAlloc* block);
+  // Appends the first `count` characters at `text` (which may lie in this string's block).
+  int AppendRun(const char* text, unsigned long count);
   // Printf's body: the format is `format`, or string-table entry `id` of `instance` when
   // `fromResource` is set (looked up inside the lock).
   int FormatV(bool fromResource, const char* format, unsigned int id, HINSTANCE instance,

@@ -1,0 +1,132 @@
+// KorStringEdit.cpp - appending, inserting, deleting, raw blocks and line counts of KorString.
+//
+// Growth goes through ReAlloc with free = 0: the old block stays alive until its text has
+// been copied, so an argument that points into this string's own block reads as if it had
+// been copied before the call.
+#include <korutil/KorString.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "text/StringBlock.h"
+
+int KorString::AppendRun(const char* text, unsigned long count) {
+  if (count == 0) return 1;
+  char* data = GetStringData(m_pBlock);
+  const std::size_t length = data ? std::strlen(data) : 0;
+  if (length + count > kKorStringMaxLength) {
+    Alloc(0, 0, 1);  // as if the memory request had failed
+    return 1;
+  }
+  StringAlloc* old = m_pBlock;
+  if (ReAlloc(static_cast<long>(length + count), 0) == 0) {
+    std::memmove(data + length, text, count);
+    data[length + count] = 0;
+    return 1;
+  }
+  if (m_pBlock) {
+    char* fresh = GetStringData(m_pBlock);
+    if (old) std::memcpy(fresh, GetStringData(old), length);
+    std::memcpy(fresh + length, text, count);
+    fresh[length + count] = 0;
+  }
+  KorReleaseStringBlock(old);  // also when the request failed: nobody else holds it
+  return 1;
+}
+
+int KorString::AppendChar(char c) {
+  if (c == 0) return 1;
+  const char text[2] = {c, 0};
+  return AppendRun(text, 1);
+}
+
+int KorString::AppendText(char* text) {
+  if (!text) return 1;
+  return AppendRun(text, std::strlen(text));
+}
+
+int KorString::NAppendText(char* text, int n) {
+  if (!text || n <= 0) return 1;
+  int count = 0;
+  while (count < n && text[count]) ++count;  // never reads past the first n characters
+  return AppendRun(text, static_cast<unsigned long>(count));
+}
+
+int KorString::InsertText(char* text, long pos) {
+  if (!text || !*text) return 1;
+  if (!m_pBlock) return SetText(text);
+  char* data = GetStringData(m_pBlock);
+  const std::size_t length = std::strlen(data);
+  const std::size_t count = std::strlen(text);
+  if (length + count > kKorStringMaxLength) {
+    Alloc(0, 0, 1);
+    return 1;
+  }
+  // A position outside the text is cut into it: before the first or after the last character.
+  const std::size_t at = pos < 0 ? 0 : (static_cast<unsigned long>(pos) > length ? length : static_cast<std::size_t>(pos));
+
+  StringAlloc* old = m_pBlock;
+  if (ReAlloc(static_cast<long>(length + count), 0) == 0) {
+    // Append first (memmove copes with a source in this block), then turn it into place.
+    std::memmove(data + length, text, count);
+    data[length + count] = 0;
+    std::rotate(data + at, data + length, data + length + count);
+    return 1;
+  }
+  if (m_pBlock) {
+    char* fresh = GetStringData(m_pBlock);
+    const char* before = GetStringData(old);
+    std::memcpy(fresh, before, at);
+    std::memcpy(fresh + at, text, count);
+    std::memcpy(fresh + at + count, before + at, length - at);
+    fresh[length + count] = 0;
+  }
+  KorReleaseStringBlock(old);
+  return 1;
+}
+
+void KorString::DeleteText(long pos, long count) {
+  if (count <= 0 || pos < 0 || !m_pBlock) return;
+  char* data = GetStringData(m_pBlock);
+  const unsigned long length = static_cast<unsigned long>(std::strlen(data));
+  const unsigned long from = static_cast<unsigned long>(pos);
+  const unsigned long n = static_cast<unsigned long>(count);
+  // A range that runs past the end deletes nothing; it is not cut to fit.
+  if (from > length || n > length - from) return;
+  if (length <= n) {
+    Alloc(0, 0, 1);
+    return;
+  }
+  std::memmove(data + from, data + from + n, length - from - n + 1);
+}
+
+int KorString::SetBlock(char* data, int n) {
+  // No bytes, or no place to take them from: the string is left empty.
+  if (n <= 0 || !data) {
+    Alloc(0, 0, 1);
+    return 1;
+  }
+  StringAlloc* old = m_pBlock;
+  if (ReAlloc(n, 0) == 0) {
+    char* own = GetStringData(m_pBlock);
+    std::memmove(own, data, static_cast<std::size_t>(n));
+    own[n] = 0;
+    return 1;
+  }
+  if (m_pBlock) {
+    char* fresh = GetStringData(m_pBlock);
+    std::memcpy(fresh, data, static_cast<std::size_t>(n));
+    fresh[n] = 0;
+  }
+  KorReleaseStringBlock(old);
+  return 1;
+}
+
+int KorString::VSize() {
+  const char* text = GetStringData(m_pBlock);
+  if (!text || !*text) return 0;
+  int lines = 1;
+  for (; *text; ++text)
+    if (text[0] == '\r' && text[1] == '\n') ++lines;
+  return lines;
+}
