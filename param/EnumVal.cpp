@@ -1,0 +1,68 @@
+// EnumVal.cpp - one entry of an enumeration: a value and its text, with its binary image.
+#include <korutil/Parameter.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "param/ParamAccess.h"
+#include "param/ParamText.h"
+
+bool KorParamAccess::ReadEnumVal(EnumVal& entry, KorImageReader& reader) {
+  std::int32_t value;
+  const char* text;
+  if (!reader.GetI32(value) || !reader.GetText(text)) return false;
+  entry.Set(value, const_cast<char*>(text));
+  return true;
+}
+
+EnumVal::EnumVal(long value, char* text)
+    : m_lValue(KorParamClamp32(value)), m_pszText(KorParamCopyText(text)) {}
+
+EnumVal::EnumVal(const EnumVal& other)
+    : m_lValue(other.m_lValue), m_pszText(KorParamCopyText(other.m_pszText)) {}
+
+EnumVal::~EnumVal() { KorParamFreeText(m_pszText); }
+
+EnumVal& EnumVal::operator=(EnumVal& other) {
+  if (&other != this) Set(other.GetValue(), other.GetString());
+  return *this;
+}
+
+long EnumVal::GetValue() { return m_lValue; }
+
+char* EnumVal::GetString() { return m_pszText ? m_pszText : KorParamEmptyText(); }
+
+void EnumVal::Set(long value, char* text) {
+  m_lValue = KorParamClamp32(value);
+  if (text == m_pszText) return;  // its own text stays
+  char* copy = KorParamCopyText(text);
+  KorParamFreeText(m_pszText);
+  m_pszText = copy;
+}
+
+unsigned long EnumVal::GetSize() { return 5 + std::strlen(GetString()); }
+
+unsigned char* EnumVal::Save(unsigned char* cursor, int swap) {
+  KorImageWriter writer(cursor, swap);
+  writer.PutI32(m_lValue);
+  writer.PutText(m_pszText);
+  return writer.Cursor();
+}
+
+unsigned char* EnumVal::Save(unsigned char* cursor) { return Save(cursor, 0); }
+
+unsigned char* EnumVal::Load(unsigned char* cursor, int swap) {
+  if (!cursor) return 0;
+  KorImageReader reader(cursor, swap);
+  KorParamAccess::ReadEnumVal(*this, reader);
+  return reader.Cursor();
+}
+
+unsigned char* EnumVal::Load(unsigned char* cursor) { return Load(cursor, 0); }
+
+unsigned char* EnumVal::LoadChecked(unsigned char* cursor, unsigned long length, int swap) {
+  KorImageReader reader(cursor, length, swap);
+  if (KorParamAccess::ReadEnumVal(*this, reader)) return reader.Cursor();
+  Set(0, 0);
+  return 0;
+}

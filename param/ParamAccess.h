@@ -1,0 +1,79 @@
+// ParamAccess.h - the library's own access to the parameter classes: value storage, image
+// reading shared by trusted and checked loads, and the factory that picks a class by code.
+//
+// Every reader returns false on a malformed image (checked readers only; trusted readers
+// never fail) and may then leave its object half read; the public entry point empties it.
+#ifndef KORUTIL_PARAM_PARAMACCESS_H
+#define KORUTIL_PARAM_PARAMACCESS_H
+
+#include <korutil/Parameter.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "param/ImageIO.h"
+
+class KorParamAccess {
+public:
+  // Value storage, read and written as the type code says.
+  template <typename T>
+  static T Value(const Parameter& p) {
+    T value;
+    std::memcpy(&value, p.m_abValue, sizeof value);
+    return value;
+  }
+  template <typename T>
+  static void SetValue(Parameter& p, T value) {
+    std::memcpy(p.m_abValue, &value, sizeof value);
+  }
+
+  // Bytes of the value in the base image for a code other than PT_STRING: 0, 1, 2, 4 or 8.
+  static unsigned ValueWidth(int code);
+
+  // The base image (Parameter.cpp): reads type code and value and replaces the object's;
+  // a checked reader changes nothing when it fails.
+  static bool ReadBase(Parameter& p, KorImageReader& reader);
+  // Frees the text, zeroes the value and sets the type code.
+  static void EmptyBase(Parameter& p, ParameterType type);
+
+  // The images of the other classes, each in its own source file.
+  static bool ReadSubRange(ParameterSubRange& p, KorImageReader& reader);
+  static bool ReadSubRangeReal(ParameterSubRangeReal& p, KorImageReader& reader);
+  static bool ReadSubRangeLReal(ParameterSubRangeLReal& p, KorImageReader& reader);
+  static bool ReadEnumVal(EnumVal& entry, KorImageReader& reader);
+  static bool ReadEnum(ParameterEnum& p, KorImageReader& reader);
+  static bool ReadDesc(ParameterDesc& desc, KorImageReader& reader);
+  static void EmptyDesc(ParameterDesc& desc);
+
+  // The factory (ParameterFactory.cpp): the one place that knows which class belongs to a
+  // type code and how to read, copy, empty and compare each class.
+  //
+  // A new parameter of the class for `code` in its initial state; null without memory.
+  static Parameter* Create(ParameterType code);
+  // Reads the image at the reader's cursor into a new parameter of the class its code
+  // calls for; null (nothing leaked) on a malformed image or without memory.
+  static Parameter* ReadNew(KorImageReader& reader);
+  // Reads an image into `p` by its own class.
+  static bool Read(Parameter& p, KorImageReader& reader);
+  // Empties `p` by its own class: value zero, no text, bounds zero, no entries; type code
+  // `type`.
+  static void Empty(Parameter& p, ParameterType type);
+  // An independent deep copy of `source`, of the same class; null without memory.
+  static Parameter* Clone(Parameter& source);
+  // Equality of two parameters that both carry PT_DEVICETABLE.
+  static int EqualDeviceTables(Parameter& a, Parameter& b);
+};
+
+// The low 32 bits of a step, as the stored 32-bit arithmetic sees it on every platform.
+inline std::int32_t KorParamStep32(long step) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned long>(step)));
+}
+
+// A `long` limited to the signed 32-bit range of the stored fields.
+inline std::int32_t KorParamClamp32(long value) {
+  if (value > 2147483647L) return 2147483647;
+  if (value < -2147483647L - 1) return -2147483647 - 1;
+  return static_cast<std::int32_t>(value);
+}
+
+#endif

@@ -1,0 +1,177 @@
+// Parameter.cpp - the value base of all parameters: type code, value storage, base image,
+// comparison.
+#include <korutil/Parameter.h>
+
+#include <cstring>
+
+#include "param/ParamAccess.h"
+#include "param/ParamText.h"
+
+unsigned KorParamAccess::ValueWidth(int code) {
+  switch (code) {
+    case PT_BOOL:
+    case PT_SINT:
+    case PT_BYTE:
+    case PT_USINT:
+      return 1;
+    case PT_INT:
+    case PT_WORD:
+    case PT_UINT:
+      return 2;
+    case PT_DINT:
+    case PT_DWORD:
+    case PT_REAL:
+    case PT_TIME:
+    case PT_SUBRANGE:
+    case PT_SUBRANGE_REAL:
+    case PT_ENUM:
+    case PT_UDINT:
+      return 4;
+    case PT_LREAL:
+    case PT_SUBRANGE_LREAL:
+      return 8;
+    default:  // PT_NONE, PT_STRING (a text), PT_DEVICETABLE and unknown codes
+      return 0;
+  }
+}
+
+bool KorParamAccess::ReadBase(Parameter& p, KorImageReader& reader) {
+  std::int32_t code;
+  if (!reader.GetI32(code)) return false;
+  unsigned char value[8] = {0};
+  const char* text = 0;
+  if (code == PT_STRING) {
+    if (!reader.GetText(text)) return false;
+  } else if (!reader.GetField(value, ValueWidth(code))) {
+    return false;
+  }
+  // The image is read; now the object takes it over.
+  EmptyBase(p, static_cast<ParameterType>(code));
+  if (code == PT_STRING)
+    p.m_pszValue = KorParamCopyText(text);
+  else
+    std::memcpy(p.m_abValue, value, sizeof value);
+  return true;
+}
+
+void KorParamAccess::EmptyBase(Parameter& p, ParameterType type) {
+  if (p.m_type == PT_STRING) KorParamFreeText(p.m_pszValue);
+  std::memset(p.m_abValue, 0, sizeof p.m_abValue);
+  p.m_type = type;
+}
+
+Parameter::Parameter(ParameterType type) : m_type(type) {
+  std::memset(m_abValue, 0, sizeof m_abValue);
+}
+
+Parameter::Parameter(const Parameter& other) : m_type(other.m_type) {
+  std::memcpy(m_abValue, other.m_abValue, sizeof m_abValue);
+  if (m_type == PT_STRING) m_pszValue = KorParamCopyText(other.m_pszValue);
+}
+
+Parameter& Parameter::operator=(const Parameter& other) {
+  if (&other == this) return *this;
+  KorParamAccess::EmptyBase(*this, other.m_type);
+  if (m_type == PT_STRING)
+    m_pszValue = KorParamCopyText(other.m_pszValue);
+  else
+    std::memcpy(m_abValue, other.m_abValue, sizeof m_abValue);
+  return *this;
+}
+
+Parameter::~Parameter() {
+  if (m_type == PT_STRING) KorParamFreeText(m_pszValue);
+}
+
+unsigned long Parameter::GetSize() {
+  if (m_type == PT_STRING) return 4 + std::strlen(GetStringValue()) + 1;
+  return 4 + KorParamAccess::ValueWidth(m_type);
+}
+
+unsigned char* Parameter::Load(unsigned char* cursor, int swap) {
+  if (!cursor) return 0;
+  KorImageReader reader(cursor, swap);
+  KorParamAccess::ReadBase(*this, reader);
+  return reader.Cursor();
+}
+
+unsigned char* Parameter::Load(unsigned char* cursor) { return Load(cursor, 0); }
+
+unsigned char* Parameter::Save(unsigned char* cursor, int swap) {
+  KorImageWriter writer(cursor, swap);
+  writer.PutI32(m_type);
+  if (m_type == PT_STRING)
+    writer.PutText(GetStringValue());
+  else
+    writer.PutField(m_abValue, KorParamAccess::ValueWidth(m_type));
+  return writer.Cursor();
+}
+
+unsigned char* Parameter::Save(unsigned char* cursor) { return Save(cursor, 0); }
+
+void Parameter::Inc(long) {}
+void Parameter::First() {}
+void Parameter::Last() {}
+
+int Parameter::operator==(Parameter& other) {
+  if (m_type != other.m_type) return 0;
+  switch (m_type) {
+    case PT_NONE:
+      return 1;
+    case PT_BOOL:
+    case PT_SINT:
+    case PT_BYTE:
+    case PT_USINT:
+      return m_abValue[0] == other.m_abValue[0];
+    case PT_INT:
+    case PT_WORD:
+    case PT_UINT:
+      return KorParamAccess::Value<std::uint16_t>(*this) ==
+             KorParamAccess::Value<std::uint16_t>(other);
+    case PT_DINT:
+    case PT_DWORD:
+    case PT_TIME:
+    case PT_SUBRANGE:
+    case PT_ENUM:
+    case PT_UDINT:
+      return KorParamAccess::Value<std::uint32_t>(*this) ==
+             KorParamAccess::Value<std::uint32_t>(other);
+    case PT_REAL:
+    case PT_SUBRANGE_REAL:
+      return KorParamAccess::Value<float>(*this) == KorParamAccess::Value<float>(other);
+    case PT_LREAL:
+    case PT_SUBRANGE_LREAL:
+      return KorParamAccess::Value<double>(*this) == KorParamAccess::Value<double>(other);
+    case PT_STRING:
+      return std::strcmp(GetStringValue(), other.GetStringValue()) == 0;
+    case PT_DEVICETABLE:
+      return KorParamAccess::EqualDeviceTables(*this, other);
+    default:  // a code no class knows is unequal to everything, itself included
+      return 0;
+  }
+}
+
+int Parameter::operator!=(Parameter& other) { return !(*this == other); }
+
+void Parameter::SetStringValue(char* text) {
+  if (m_type != PT_STRING) return;
+  if (text == m_pszValue) return;  // its own text: nothing to replace
+  char* copy = KorParamCopyText(text);
+  KorParamFreeText(m_pszValue);
+  m_pszValue = copy;
+}
+
+char* Parameter::GetStringValue() {
+  if (m_type != PT_STRING) return 0;
+  return m_pszValue ? m_pszValue : KorParamEmptyText();
+}
+
+ParameterType Parameter::GetType() { return m_type; }
+
+unsigned char* Parameter::LoadChecked(unsigned char* cursor, unsigned long length, int swap) {
+  const ParameterType before = m_type;
+  KorImageReader reader(cursor, length, swap);
+  if (KorParamAccess::Read(*this, reader)) return reader.Cursor();
+  KorParamAccess::Empty(*this, before);
+  return 0;
+}

@@ -1,0 +1,177 @@
+// ParameterEnum.cpp - a value chosen from an ordered list of named entries.
+#include <korutil/Parameter.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "param/ParamAccess.h"
+#include "param/ParamText.h"
+
+namespace {
+
+typedef KorParamAccess Access;
+
+const unsigned long kEntryImageMin = 5;  // value and the zero byte of an empty text
+
+}  // namespace
+
+bool KorParamAccess::ReadEnum(ParameterEnum& p, KorImageReader& reader) {
+  p.Clear();
+  std::int32_t code;
+  if (reader.Checked() && (!reader.PeekI32(code) || code != PT_ENUM)) return false;
+  if (!ReadBase(p, reader)) return false;
+  const std::int32_t value = Value<std::int32_t>(p);
+  std::uint32_t count;
+  if (!reader.GetU32(count) || !reader.CanHold(count, kEntryImageMin)) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::int32_t entryValue;
+    const char* text;
+    if (!reader.GetI32(entryValue) || !reader.GetText(text)) return false;
+    p.AddValue(entryValue, const_cast<char*>(text));
+  }
+  SetValue(p, value);  // the image's value, whether or not an entry has it
+  return true;
+}
+
+ParameterEnum::ParameterEnum()
+    : Parameter(PT_ENUM), m_nCount(0), m_nCapacity(0), m_ppValues(0) {}
+
+ParameterEnum::ParameterEnum(const ParameterEnum& other)
+    : Parameter(other), m_nCount(0), m_nCapacity(0), m_ppValues(0) {
+  for (unsigned int i = 0; i < other.m_nCount; ++i) {
+    EnumVal* entry = other.m_ppValues[i];
+    AddValue(entry->GetValue(), entry->GetString());
+  }
+  // AddValue set the first entry's value; the copy keeps the source's.
+  std::memcpy(m_abValue, other.m_abValue, 4);
+}
+
+ParameterEnum& ParameterEnum::operator=(const ParameterEnum& other) {
+  if (&other == this) return *this;
+  Clear();
+  Parameter::operator=(other);
+  for (unsigned int i = 0; i < other.m_nCount; ++i) {
+    EnumVal* entry = other.m_ppValues[i];
+    AddValue(entry->GetValue(), entry->GetString());
+  }
+  std::memcpy(m_abValue, other.m_abValue, 4);
+  return *this;
+}
+
+ParameterEnum::~ParameterEnum() { Clear(); }
+
+unsigned long ParameterEnum::GetSize() {
+  unsigned long size = Parameter::GetSize() + 4;
+  for (unsigned int i = 0; i < m_nCount; ++i) size += m_ppValues[i]->GetSize();
+  return size;
+}
+
+unsigned char* ParameterEnum::Load(unsigned char* cursor, int swap) {
+  if (!cursor) {
+    Clear();
+    return 0;
+  }
+  KorImageReader reader(cursor, swap);
+  Access::ReadEnum(*this, reader);
+  return reader.Cursor();
+}
+
+unsigned char* ParameterEnum::Load(unsigned char* cursor) { return Load(cursor, 0); }
+
+unsigned char* ParameterEnum::Save(unsigned char* cursor, int swap) {
+  KorImageWriter writer(Parameter::Save(cursor, swap), swap);
+  writer.PutU32(m_nCount);
+  unsigned char* next = writer.Cursor();
+  for (unsigned int i = 0; i < m_nCount; ++i) next = m_ppValues[i]->Save(next, swap);
+  return next;
+}
+
+unsigned char* ParameterEnum::Save(unsigned char* cursor) { return Save(cursor, 0); }
+
+char* ParameterEnum::GetTypeText() { return const_cast<char*>("ENUM"); }
+
+char* ParameterEnum::GetValueText() {
+  EnumVal* entry = GetValueByVal(Access::Value<std::int32_t>(*this));
+  return entry ? entry->GetString() : const_cast<char*>("No entries available!");
+}
+
+void ParameterEnum::SetValue(char* text) {
+  const unsigned long index = Find(text);
+  if (index < m_nCount) Access::SetValue(*this, static_cast<std::int32_t>(m_ppValues[index]->GetValue()));
+}
+
+void ParameterEnum::Inc(long step) {
+  if (!m_nCount) return;
+  const std::int32_t s = KorParamStep32(step);
+  const std::uint32_t position = static_cast<std::uint32_t>(Find(Access::Value<std::int32_t>(*this)));
+  const std::uint32_t next = position + static_cast<std::uint32_t>(s);
+  EnumVal* entry;
+  if (next < m_nCount)
+    entry = m_ppValues[next];
+  else
+    entry = s >= 0 ? m_ppValues[0] : m_ppValues[m_nCount - 1];
+  Access::SetValue(*this, static_cast<std::int32_t>(entry->GetValue()));
+}
+
+void ParameterEnum::First() {
+  if (m_nCount) Access::SetValue(*this, static_cast<std::int32_t>(m_ppValues[0]->GetValue()));
+}
+
+void ParameterEnum::Last() {
+  if (m_nCount)
+    Access::SetValue(*this, static_cast<std::int32_t>(m_ppValues[m_nCount - 1]->GetValue()));
+}
+
+void ParameterEnum::Clear() {
+  for (unsigned int i = 0; i < m_nCount; ++i) delete m_ppValues[i];
+  delete[] m_ppValues;
+  m_ppValues = 0;
+  m_nCount = 0;
+  m_nCapacity = 0;
+}
+
+ParameterEnum* ParameterEnum::Duplicate() { return new (std::nothrow) ParameterEnum(*this); }
+
+unsigned long ParameterEnum::GetCount() { return m_nCount; }
+
+EnumVal* ParameterEnum::GetValue(unsigned long index) {
+  return index < m_nCount ? m_ppValues[index] : 0;
+}
+
+EnumVal* ParameterEnum::GetValueByVal(long value) {
+  const unsigned long index = Find(value);
+  return index < m_nCount ? m_ppValues[index] : 0;
+}
+
+unsigned long ParameterEnum::AddValue(long value, char* text) {
+  if (m_nCount == m_nCapacity) {
+    // Entries are separate objects, so growing the array never moves them.
+    const unsigned int capacity = m_nCapacity ? m_nCapacity * 2 : 4;
+    if (capacity <= m_nCapacity) return m_nCount;  // no larger array can be counted
+    EnumVal** values = new (std::nothrow) EnumVal*[capacity];
+    if (!values) return m_nCount;
+    for (unsigned int i = 0; i < m_nCount; ++i) values[i] = m_ppValues[i];
+    delete[] m_ppValues;
+    m_ppValues = values;
+    m_nCapacity = capacity;
+  }
+  EnumVal* entry = new (std::nothrow) EnumVal(value, text);
+  if (!entry) return m_nCount;
+  if (!m_nCount) Access::SetValue(*this, static_cast<std::int32_t>(entry->GetValue()));
+  m_ppValues[m_nCount++] = entry;
+  return m_nCount;
+}
+
+unsigned long ParameterEnum::Find(long value) {
+  unsigned int i = 0;
+  while (i < m_nCount && m_ppValues[i]->GetValue() != value) ++i;
+  return i;
+}
+
+unsigned long ParameterEnum::Find(char* text) {
+  if (!text) return m_nCount;
+  unsigned int i = 0;
+  while (i < m_nCount && !KorParamSameTextNoCase(m_ppValues[i]->GetString(), text)) ++i;
+  return i;
+}

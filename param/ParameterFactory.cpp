@@ -1,0 +1,89 @@
+// ParameterFactory.cpp - the one place that maps a type code to its parameter class and
+// reads, copies, empties and compares parameters by their class.
+//
+// A new parameter class joins the library here: in Create (its code), Read and Empty (its
+// image and its empty state), Clone (its copy) and, for PT_DEVICETABLE, EqualDeviceTables.
+#include <korutil/Parameter.h>
+
+#include <new>
+
+#include "param/ParamAccess.h"
+
+Parameter* KorParamAccess::Create(ParameterType code) {
+  switch (code) {
+    case PT_SUBRANGE: return new (std::nothrow) ParameterSubRange(0, 0);
+    case PT_SUBRANGE_REAL: return new (std::nothrow) ParameterSubRangeReal(0, 0);
+    case PT_SUBRANGE_LREAL: return new (std::nothrow) ParameterSubRangeLReal(0, 0);
+    case PT_ENUM: return new (std::nothrow) ParameterEnum();
+    default: return new (std::nothrow) ParameterSimple(code);
+  }
+}
+
+Parameter* KorParamAccess::ReadNew(KorImageReader& reader) {
+  std::int32_t code;
+  if (!reader.PeekI32(code)) return 0;
+  Parameter* p = Create(static_cast<ParameterType>(code));
+  if (!p) {
+    reader.Fail();
+    return 0;
+  }
+  if (!Read(*p, reader)) {
+    delete p;
+    return 0;
+  }
+  return p;
+}
+
+bool KorParamAccess::Read(Parameter& p, KorImageReader& reader) {
+  if (ParameterSubRange* s = dynamic_cast<ParameterSubRange*>(&p)) return ReadSubRange(*s, reader);
+  if (ParameterSubRangeReal* r = dynamic_cast<ParameterSubRangeReal*>(&p))
+    return ReadSubRangeReal(*r, reader);
+  if (ParameterSubRangeLReal* l = dynamic_cast<ParameterSubRangeLReal*>(&p))
+    return ReadSubRangeLReal(*l, reader);
+  if (ParameterEnum* e = dynamic_cast<ParameterEnum*>(&p)) return ReadEnum(*e, reader);
+  if (dynamic_cast<ParameterSimple*>(&p)) return ReadBase(p, reader);
+  reader.Fail();  // a class whose image this library does not know
+  return false;
+}
+
+void KorParamAccess::Empty(Parameter& p, ParameterType type) {
+  if (ParameterSubRange* s = dynamic_cast<ParameterSubRange*>(&p)) {
+    s->m_lLower = s->m_lUpper = 0;
+  } else if (ParameterSubRangeReal* r = dynamic_cast<ParameterSubRangeReal*>(&p)) {
+    r->m_fLower = r->m_fUpper = 0;
+  } else if (ParameterSubRangeLReal* l = dynamic_cast<ParameterSubRangeLReal*>(&p)) {
+    l->m_dLower = l->m_dUpper = 0;
+  } else if (ParameterEnum* e = dynamic_cast<ParameterEnum*>(&p)) {
+    e->Clear();
+  } else if (!dynamic_cast<ParameterSimple*>(&p)) {
+    return;  // a class this library does not know keeps its state
+  }
+  EmptyBase(p, type);
+}
+
+Parameter* KorParamAccess::Clone(Parameter& source) {
+  if (ParameterSubRange* s = dynamic_cast<ParameterSubRange*>(&source))
+    return new (std::nothrow) ParameterSubRange(*s);
+  if (ParameterSubRangeReal* r = dynamic_cast<ParameterSubRangeReal*>(&source))
+    return new (std::nothrow) ParameterSubRangeReal(*r);
+  if (ParameterSubRangeLReal* l = dynamic_cast<ParameterSubRangeLReal*>(&source))
+    return new (std::nothrow) ParameterSubRangeLReal(*l);
+  if (ParameterEnum* e = dynamic_cast<ParameterEnum*>(&source))
+    return new (std::nothrow) ParameterEnum(*e);
+  if (ParameterSimple* simple = dynamic_cast<ParameterSimple*>(&source))
+    return new (std::nothrow) ParameterSimple(*simple);
+  // Any other class is copied through its own image.
+  const unsigned long size = source.GetSize();
+  unsigned char* image = new (std::nothrow) unsigned char[size ? size : 1];
+  if (!image) return 0;
+  source.Save(image, 0);
+  Parameter* copy = Create(source.GetType());
+  if (copy) copy->Load(image, 0);
+  delete[] image;
+  return copy;
+}
+
+int KorParamAccess::EqualDeviceTables(Parameter& a, Parameter& b) {
+  // No class of these here holds a device table: compare the selected index alone.
+  return Value<std::uint32_t>(a) == Value<std::uint32_t>(b);
+}

@@ -1,0 +1,217 @@
+// RealTextTest.cpp - the 10-digit real-number text and the parameter text parser.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "param/ParseParameterText.h"
+#include "param/RealText.h"
+
+namespace {
+
+std::string RealText(double value) {
+  char text[kKorRealTextSize];
+  const unsigned length = KorFormatRealText(value, text);
+  EXPECT_EQ(std::strlen(text), length);
+  return text;
+}
+
+TEST(ParamRealText, Examples) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {5, "5."},
+      {0, "0."},
+      {-0.0, "0."},
+      {0.25, "0.25"},
+      {100, "100."},
+      {1234567890, "1234567890"},
+      {1e9, "1000000000"},
+      {1e10, "1.e+010"},
+      {12345678901.0, "1.23456789e+010"},
+      {0.05, "5.e-002"},
+      {-0.000125, "-1.25e-004"},
+      {static_cast<double>(0.1f), "0.1000000015"},
+      {0.1, "0.1"},
+      {123.456, "123.456"},
+      {1.0 / 3, "0.3333333333"},
+      {2.0 / 3, "0.6666666667"},
+      {-2.0 / 3, "-0.6666666667"},
+      // Exact ties round half up (away from zero), where printf would round to even.
+      {12345678905.0, "1.234567891e+010"},
+      {-12345678905.0, "-1.234567891e+010"},
+      {1234567890.5, "1234567891"},
+      {1234567889.5, "1234567890"},
+      // Rounding that carries into a new leading digit moves the form's exponent.
+      {99.99999999999, "100."},
+      {9999999999.5, "1.e+010"},
+      {0.099999999999, "0.1"},
+      {0.0999999999, "9.99999999e-002"},
+      {1e100, "1.e+100"},
+      {1e-300, "1.e-300"},
+      {std::numeric_limits<double>::max(), "1.797693135e+308"},
+      {std::numeric_limits<double>::denorm_min(), "4.940656458e-324"},
+      {-std::numeric_limits<double>::min(), "-2.225073859e-308"},
+      {std::numeric_limits<double>::infinity(), "inf"},
+      {-std::numeric_limits<double>::infinity(), "-inf"},
+      {std::numeric_limits<double>::quiet_NaN(), "nan"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.text, RealText(c.value));
+  }
+}
+
+// A fixed pseudo-random spread over every binary exponent; its texts hashed together. The
+// hash is the same on every platform, so a run under Wine proves the texts equal to those of
+// the native run, which the test below checks digit for digit against exact expansions.
+double SpreadValue(std::uint64_t& state, int i) {
+  state = state * 6364136223846793005ull + 1442695040888963407ull;
+  std::uint64_t bits = state >> 1;  // positive; the sign is set below
+  if (i % 3 == 0) bits &= 0xFFFFFFFF00000000ull;  // short mantissas make exact ties likely
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  if (!std::isfinite(value)) value = static_cast<double>(i);
+  if (i % 2) value = -value;
+  if (i % 5 == 0 && std::fabs(value) < 3e38) value = static_cast<double>(static_cast<float>(value));
+  return value;
+}
+
+TEST(ParamRealText, SameTextsOnEveryPlatform) {
+  std::uint64_t state = 12345, hash = 14695981039346656037ull;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string text = RealText(SpreadValue(state, i));
+    for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    hash = (hash ^ 0xFFu) * 1099511628211ull;
+  }
+  EXPECT_EQ(0xd114aa1883faac89ull, hash) << std::hex << hash;
+}
+
+#if defined(__GLIBC__)
+// glibc prints the exact decimal expansion of a double for any precision; rounding it half
+// up by hand gives the expected text independently of the library's own big numbers.
+std::string ExpectedFromExactDigits(double value) {
+  if (value == 0) return "0.";
+  static char exact[1200];
+  std::snprintf(exact, sizeof exact, "%.1100e", std::fabs(value));
+  std::string digits;
+  const char* p = exact;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') digits += *p;
+  int x = std::atoi(p + 1);
+  std::string ten = digits.substr(0, 10);
+  if (digits[10] >= '5') {
+    int i = 9;
+    while (i >= 0 && ten[i] == '9') ten[i--] = '0';
+    if (i < 0) {
+      ten = "1000000000";
+      ++x;
+    } else {
+      ++ten[i];
+    }
+  }
+  std::string text = value < 0 ? "-" : "";
+  if (x < -1 || x > 9) {
+    std::string mantissa = ten.substr(0, 1) + "." + ten.substr(1);
+    while (mantissa.back() == '0') mantissa.pop_back();
+    char exponent[16];
+    std::snprintf(exponent, sizeof exponent, "e%c%03d", x < 0 ? '-' : '+', std::abs(x));
+    return text + mantissa + exponent;
+  }
+  std::string fixed = x < 0 ? "0." + ten : ten.substr(0, x + 1) + (x < 9 ? "." + ten.substr(x + 1) : "");
+  if (fixed.find('.') != std::string::npos)
+    while (fixed.back() == '0') fixed.pop_back();
+  return text + fixed;
+}
+
+TEST(ParamRealText, MatchesExactExpansion) {
+  std::uint64_t state = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    const double value = SpreadValue(state, i);
+    ASSERT_EQ(ExpectedFromExactDigits(value), RealText(value)) << i;
+  }
+}
+#endif
+
+TEST(ParamParseText, Table) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"1500ms", 1500},
+      {"-2.5e3", -2500},
+      {"1.e+010", 1e10},
+      {"  +.5", 0.5},
+      {"5e", 5},
+      {"5e+", 5},
+      {"1,5", 1},
+      {"0.1000000015", 0.1000000015},
+      {"True", 0},
+      {"False", 0},
+      {"", 0},
+      {".", 0},
+      {"-", 0},
+      {"0x1A", 0},  // no hexadecimal floating point
+      {"inf", 0},
+      {"nan", 0},
+      {"16#FF", 255},
+      {"16#ff", 255},
+      {"2#1010", 10},
+      {"8#777", 511},
+      {"16#FFFFFFFF", 4294967295.0},
+      {"16#100000000", 4294967295.0},
+      {"16#-1", 4294967295.0},
+      {"16#-2", 4294967294.0},
+      {"16#-100000000", 4294967295.0},
+      {"16# ff", 255},
+      {"16#0x1F", 31},
+      {"16#0xZ", 0},
+      {"16#1_0", 1},
+      {"2#102", 2},
+      {"8#9", 0},
+      {" 16#FF", 255},
+      {"+16#FF", 255},
+      {"16 #FF", 255},
+      {"-16#FF", 0},
+      {"10#99", 0},
+      {"T#5s", 0},
+      {"#12", 0},
+      {"4294967312#1", 0},
+      {"16#FF#1", 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.value, ParseParameterText(c.text));
+  }
+  EXPECT_EQ(0, ParseParameterText(nullptr));
+  EXPECT_TRUE(std::isinf(ParseParameterText("1e999")));
+}
+
+TEST(ParamParseText, LongNumbersAndTheirDigits) {
+  // Longer than any fixed buffer: every digit still counts.
+  std::string text = "0." + std::string(300, '0') + "1";
+  EXPECT_EQ(1e-301, ParseParameterText(text.c_str()));
+  text = std::string(400, '1') + "e-399";
+  EXPECT_DOUBLE_EQ(1.1111111111111111, ParseParameterText(text.c_str()));
+}
+
+TEST(ParamParseText, PointIsADotInEveryLocale) {
+  const char* saved = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string restore = saved ? saved : "C";
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE") &&
+      !std::setlocale(LC_NUMERIC, "German_Germany.1252"))
+    GTEST_SKIP() << "no locale with a decimal comma";
+  const double dot = ParseParameterText("2.5");
+  const double comma = ParseParameterText("2,5");
+  std::setlocale(LC_NUMERIC, restore.c_str());
+  EXPECT_EQ(2.5, dot);
+  EXPECT_EQ(2, comma);
+}
+
+}  // namespace
