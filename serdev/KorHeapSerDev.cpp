@@ -1,0 +1,143 @@
+// KorHeapSerDev.cpp - the transfers of the devices that keep their stream in a movable block.
+//
+// The block is locked for one transfer at a time. It grows to the end of a write that
+// passes it and never shrinks, so a copy sharing it never loses bytes of its defined size.
+#include <korutil/KorSerDev.h>
+
+#include <cstring>
+
+#include "serdev/MemRecordReader.h"
+#include "serdev/SerDevKey.h"
+#include "serdev/SerDevStore.h"
+
+namespace {
+
+// Makes the block hold at least `end` bytes; new bytes are zero. False when it cannot grow.
+bool Reserve(KorSerDevHeapStore* store, int64_t end) {
+  if (end <= static_cast<int64_t>(store->size)) return true;
+  KorMemory block = KorPlatformMemory().resize(store->block, static_cast<std::size_t>(end));
+  if (!block) return false;
+  store->block = block;
+  store->size = static_cast<std::size_t>(end);
+  return true;
+}
+
+void Store(char* data, int32_t pos, const char* source, std::size_t count, int encoding) {
+  if (encoding)
+    KorSerDevScrambleCopy(data + pos, source, count, static_cast<uint32_t>(pos));
+  else
+    std::memmove(data + pos, source, count);
+}
+
+}  // namespace
+
+KorHeapSerDev::KorHeapSerDev() : m_pStore(nullptr) {}
+
+KorHeapSerDev::KorHeapSerDev(const KorHeapSerDev& other)
+    : KorSerDev(other), m_pStore(KorSerDevShare(other.m_pStore)) {}
+
+KorHeapSerDev& KorHeapSerDev::operator=(const KorHeapSerDev& other) {
+  if (m_pStore != other.m_pStore) {
+    KorSerDevHeapStore* old = m_pStore;
+    m_pStore = KorSerDevShare(other.m_pStore);
+    KorSerDevRelease(old);
+  }
+  KorSerDev::operator=(other);
+  return *this;
+}
+
+KorHeapSerDev::~KorHeapSerDev() { KorSerDevRelease(m_pStore); }
+
+void* KorHeapSerDev::GetHandle() { return m_pStore ? m_pStore->block : nullptr; }
+
+// A write of 0 bytes changes nothing, not even the status.
+long KorHeapSerDev::PutBlock(char* block, long count) {
+  if (count == 0) return 0;
+  const int64_t end = static_cast<int64_t>(m_lWritePos) + count;
+  if (count < 0 || !block || !m_pStore || end > kKorSerDevMaxPos || !Reserve(m_pStore, end)) {
+    m_status = SDERR_IO;
+    return 0;
+  }
+  char* data = static_cast<char*>(KorPlatformMemory().lock(m_pStore->block));
+  if (!data) {
+    m_status = SDERR_IO;
+    return 0;
+  }
+  m_pStore->changed = 1;
+  Store(data, m_lWritePos, block, static_cast<std::size_t>(count), m_nEncoding);
+  KorPlatformMemory().unlock(m_pStore->block);
+  m_lWritePos = static_cast<int32_t>(end);
+  if (m_lWritePos > m_lDefinedSize) m_lDefinedSize = m_lWritePos;
+  if (m_lDefinedSize > m_pStore->extent) m_pStore->extent = m_lDefinedSize;
+  m_status = SDERR_OK;
+  return count;
+}
+
+long KorHeapSerDev::GetBlock(char* block, long count) {
+  if (count == 0) return 0;
+  if (count < 0 || !block || !m_pStore) {
+    m_status = SDERR_IO;
+    return 0;
+  }
+  if (m_lReadPos >= m_lDefinedSize) {
+    m_status = SDERR_EOF;
+    return 0;
+  }
+  const char* data = static_cast<const char*>(KorPlatformMemory().lock(m_pStore->block));
+  if (!data) {
+    m_status = SDERR_IO;
+    return 0;
+  }
+  const long left = m_lDefinedSize - m_lReadPos;
+  const long m = count < left ? count : left;
+  std::memmove(block, data + m_lReadPos, static_cast<std::size_t>(m));
+  KorPlatformMemory().unlock(m_pStore->block);
+  if (m_nEncoding) KorSerDevScramble(block, static_cast<std::size_t>(m), static_cast<uint32_t>(m_lReadPos));
+  m_lReadPos += static_cast<int32_t>(m);
+  m_status = m == count ? SDERR_OK : SDERR_EOF;
+  return m;
+}
+
+long KorHeapSerDev::PutString(char* text) {
+  if (!text) text = const_cast<char*>("");
+  const std::size_t len = std::strlen(text);
+  const int64_t end = static_cast<int64_t>(m_lWritePos) + static_cast<int64_t>(len) + 2;
+  if (!m_pStore || end > kKorSerDevMaxPos || !Reserve(m_pStore, end)) {
+    m_status = SDERR_IO;
+    return 0;
+  }
+  char* data = static_cast<char*>(KorPlatformMemory().lock(m_pStore->block));
+  if (!data) {
+    m_status = SDERR_IO;
+    return 0;
+  }
+  m_pStore->changed = 1;
+  Store(data, m_lWritePos, text, len, m_nEncoding);
+  Store(data, static_cast<int32_t>(m_lWritePos + len), lpszDelimiterString, 2, m_nEncoding);
+  KorPlatformMemory().unlock(m_pStore->block);
+  m_lWritePos = static_cast<int32_t>(end);
+  if (m_lWritePos > m_lDefinedSize) m_lDefinedSize = m_lWritePos;
+  if (m_lDefinedSize > m_pStore->extent) m_pStore->extent = m_lDefinedSize;
+  m_status = SDERR_OK;
+  return static_cast<long>(len) + 2;
+}
+
+// At the end of the data the buffer is left untouched.
+long KorHeapSerDev::GetString(char* buffer, long size) {
+  if (size < 1 || !buffer) {
+    m_status = SDERR_IO;
+    return 0;
+  }
+  if (m_lReadPos >= m_lDefinedSize) {
+    m_status = SDERR_EOF;
+    return 0;
+  }
+  const char* data = m_pStore ? static_cast<const char*>(KorPlatformMemory().lock(m_pStore->block)) : nullptr;
+  if (!data) {
+    m_status = SDERR_IO;
+    return 0;
+  }
+  long r = KorSerDevReadMemRecord(data, m_lDefinedSize, m_lReadPos, m_nEncoding, buffer, size, m_status);
+  KorPlatformMemory().unlock(m_pStore->block);
+  return r;
+}

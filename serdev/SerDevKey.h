@@ -1,0 +1,26 @@
+// SerDevKey.h - the scrambling key of the serialization devices.
+//
+// With encoding on, the byte at stream position p is stored as plain XOR key[255 - p % 256].
+// The same step scrambles and unscrambles. Every program that reads or writes encoded
+// streams must use this very table: changing one value makes every stored stream unreadable.
+#ifndef KORUTIL_SERDEV_SERDEVKEY_H
+#define KORUTIL_SERDEV_SERDEVKEY_H
+
+#include <cstddef>
+#include <cstdint>
+
+// The 256 key bytes, none of them zero, so a scrambled byte always differs from its plain one.
+extern const unsigned char g_korSerDevKey[256];
+
+// The key byte of stream position `position`.
+inline unsigned char KorSerDevKeyAt(uint32_t position) { return g_korSerDevKey[255 - (position & 0xFF)]; }
+
+// Combines the `count` bytes at `data`, lying at stream positions `position` onward, with
+// their key bytes, in place.
+void KorSerDevScramble(char* data, std::size_t count, uint32_t position);
+
+// Writes the `count` bytes of `source`, combined with the key bytes of positions `position`
+// onward, to `target`. The two ranges must not overlap unless they are the same.
+void KorSerDevScrambleCopy(char* target, const char* source, std::size_t count, uint32_t position);
+
+#endif

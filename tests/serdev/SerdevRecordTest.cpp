@@ -1,0 +1,111 @@
+// SerdevRecordTest.cpp - the text-record readers with small buffers: the in-memory reader of
+// the fixed-memory and global-memory devices and the file device's own, each over both
+// settings of encoding, with stream data written through the device under test.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "SerdevSupport.h"
+
+using namespace serdevtest;
+
+namespace {
+
+struct Read {
+  long size;          // buffer size handed to GetString
+  const char* text;   // expected text; null: the buffer is left untouched
+  long result;
+  SDERROR status;
+  long position;      // read position afterwards
+};
+
+struct RecordCase {
+  const char* name;
+  std::string stream;
+  std::vector<Read> reads;
+};
+
+// The readers must never write past the size they are given: the buffer has guard bytes.
+void RunCase(Kind kind, int encoding, const RecordCase& c, const TempDir& dir) {
+  SCOPED_TRACE(c.name);
+  DeviceUnderTest dev(kind, dir);
+  dev.Fill(c.stream, encoding);
+  for (std::size_t i = 0; i < c.reads.size(); ++i) {
+    const Read& r = c.reads[i];
+    SCOPED_TRACE("read " + std::to_string(i));
+    char buffer[64];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(r.result, dev->GetString(buffer, r.size));
+    EXPECT_EQ(r.status, dev->GetStatus());
+    EXPECT_EQ(r.position, dev->TellRead());
+    if (r.text)
+      EXPECT_STREQ(r.text, buffer);
+    else
+      EXPECT_EQ('#', buffer[0]);
+    for (std::size_t g = static_cast<std::size_t>(r.size); g < sizeof buffer; ++g) ASSERT_EQ('#', buffer[g]) << g;
+  }
+}
+
+// The in-memory reader: a whole record of L text bytes gives L + 1 and needs L + 2 bytes,
+// since its CR passes through the buffer.
+const RecordCase kMemoryCases[] = {
+    {"two records", std::string("ab\r\ncd"),
+     {{4, "ab", 3, SDERR_OK, 4}, {4, "cd", 2, SDERR_EOF, 6}, {4, nullptr, 0, SDERR_EOF, 6}}},
+    {"buffer of L + 1 cuts", std::string("ab\r\n"), {{3, "ab", 3, SDERR_TRUNCATED, 4}}},
+    {"buffer of L + 2 fits", std::string("ab\r\n"), {{4, "ab", 3, SDERR_OK, 4}}},
+    {"long record skipped", std::string("abcdef\r\nxy"),
+     {{4, "abc", 7, SDERR_TRUNCATED, 8}, {4, "xy", 2, SDERR_EOF, 10}}},
+    {"lone CR at the end stays", std::string("abc\r"), {{10, "abc\r", 4, SDERR_EOF, 4}}},
+    {"lone CR and LF are text", std::string("a\rb\nc\r\nz"), {{16, "a\rb\nc", 6, SDERR_OK, 7}}},
+    {"CR CR LF ends at the second CR", std::string("a\r\r\nz"), {{16, "a\r", 3, SDERR_OK, 4}}},
+    {"one-byte buffer", std::string("\r\nx"), {{1, "", 1, SDERR_TRUNCATED, 2}, {1, "", 1, SDERR_TRUNCATED, 3}}},
+    {"no record end, too long", std::string("abcdef"), {{4, "abc", 6, SDERR_TRUNCATED, 6}}},
+    {"embedded NUL", std::string("a\0b\r\n", 5), {{8, "a", 4, SDERR_OK, 5}}},
+};
+
+// The file reader: a whole record gives L + 2 and needs only L + 1 bytes; the read is cut
+// by the buffer, then completed or skipped byte by byte.
+const RecordCase kFileCases[] = {
+    {"CR in the last slot, LF after", std::string("ab\r\ncd"),
+     {{3, "ab", 4, SDERR_OK, 4}, {3, "cd", 2, SDERR_EOF, 6}, {3, "", 0, SDERR_EOF, 6}}},
+    {"record fits", std::string("ab\r\ncd"), {{4, "ab", 4, SDERR_OK, 4}}},
+    {"long record skipped", std::string("abcdef\r\nxy"),
+     {{4, "abc", 8, SDERR_TRUNCATED, 8}, {4, "xy", 2, SDERR_EOF, 10}}},
+    {"lone CR at the end", std::string("abc\r"), {{10, "abc\r", 4, SDERR_EOF, 4}}},
+    {"lone CR fills the buffer at the end", std::string("abc\r"), {{4, "abc", 4, SDERR_TRUNCATED, 4}}},
+    {"CR in the last slot, other byte after", std::string("abc\rX\r\nz"),
+     {{4, "abc", 7, SDERR_TRUNCATED, 7}, {4, "z", 1, SDERR_EOF, 8}}},
+    {"CR in the last slot, CR LF after", std::string("abc\r\r\nz"),
+     {{4, "abc", 6, SDERR_TRUNCATED, 6}, {4, "z", 1, SDERR_EOF, 7}}},
+    {"skip ends at CR CR LF", std::string("abcd\r\r\nz"), {{4, "abc", 7, SDERR_TRUNCATED, 7}}},
+    {"skip runs to the end", std::string("abcdefgh"), {{4, "abc", 8, SDERR_TRUNCATED, 8}}},
+    {"lone CR and LF are text", std::string("a\rb\nc\r\nz"), {{16, "a\rb\nc", 7, SDERR_OK, 7}}},
+    {"one-byte buffer", std::string("\r\nx\r\n"), {{1, "", 2, SDERR_OK, 2}, {1, "", 3, SDERR_TRUNCATED, 5}}},
+    {"record longer than a skip chunk", std::string("ab") + std::string(1500, 'x') + "\r\nend\r\n",
+     {{3, "ab", 1504, SDERR_TRUNCATED, 1504}, {8, "end", 5, SDERR_OK, 1509}}},
+};
+
+class SerdevRecords : public ::testing::TestWithParam<std::tuple<Kind, int>> {
+protected:
+  TempDir dir_;
+};
+
+TEST_P(SerdevRecords, ReaderOutcomes) {
+  const Kind kind = std::get<0>(GetParam());
+  if (InMemory(kind))
+    for (const RecordCase& c : kMemoryCases) RunCase(kind, std::get<1>(GetParam()), c, dir_);
+  else
+    for (const RecordCase& c : kFileCases) RunCase(kind, std::get<1>(GetParam()), c, dir_);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, SerdevRecords,
+                         ::testing::Combine(::testing::ValuesIn(kAllKinds), ::testing::Values(0, 1)),
+                         [](const ::testing::TestParamInfo<std::tuple<Kind, int>>& info) {
+                           return std::string(KindName(std::get<0>(info.param))) +
+                                  (std::get<1>(info.param) ? "Encoded" : "Plain");
+                         });
+
+}  // namespace
