@@ -80,10 +80,10 @@ inline std::string Scrambled(const std::string& plain, uint32_t start = 0) {
   return out;
 }
 
-// Bytes 0, 1, 2, ... of a recognisable pattern (no CR LF pairs by chance).
+// A recognisable pattern without NUL bytes and without CR LF pairs (consecutive bytes differ by 31).
 inline std::string Pattern(std::size_t n, unsigned seed = 7) {
   std::string s(n, 0);
-  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 31 + seed) % 251);
+  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 31 + seed) % 251 + 1);
   return s;
 }
 
@@ -171,6 +171,7 @@ struct FileFaults {
   bool failSeekEnd = false;     // seeks to the end fail
   int failSeeksAfter = -1;      // seeks to the start fail after this many succeeded (-1: never)
   long writeLimit = -1;         // each write stores at most this many bytes (-1: all)
+  int shortenWrite = 0;         // this write (counting from 1) stores one byte less
   long readLimit = -1;          // each read delivers at most this many bytes (-1: all)
   bool failRead = false;        // every read fails
   bool failReplace = false;
@@ -218,6 +219,7 @@ private:
     FileFaults& f = FileFaults::Get();
     ++f.writes;
     if (f.writeLimit >= 0 && count > f.writeLimit) count = f.writeLimit;
+    if (f.writes == f.shortenWrite && count > 0) --count;
     return Real().write(file, buffer, count);
   }
   static void Close(KorFile file) {
