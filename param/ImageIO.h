@@ -37,8 +37,9 @@ private:
 class KorImageReader {
 public:
   // Deepest nesting of images (descriptors inside device tables inside descriptors, ...)
-  // that a checked reader accepts.
-  static const int kMaxDepth = 32;
+  // that a checked reader accepts. Device tables and descriptors each count one level, so
+  // this admits 32 levels of device tables, each with its level of descriptors.
+  static const int kMaxDepth = 64;
 
   KorImageReader(unsigned char* cursor, int swap)  // trusted
       : m_cursor(cursor), m_end(0), m_swap(swap), m_checked(false), m_failed(false), m_depth(0) {}

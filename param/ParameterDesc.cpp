@@ -82,6 +82,13 @@ ParameterDesc::ParameterDesc(long id, char* name, ParameterEnum* values, char* c
       m_pParameter(values ? static_cast<Parameter*>(values->Duplicate())
                           : static_cast<Parameter*>(new (std::nothrow) ParameterEnum())) {}
 
+// A copy that keeps the table's current index, like every other copy of a descriptor.
+ParameterDesc::ParameterDesc(long id, char* name, ParameterDeviceTable* table, char* comment)
+    : m_pszName(KorParamCopyText(name)), m_pszComment(KorParamCopyText(comment)),
+      m_lId(KorParamClamp32(id)),
+      m_pParameter(table ? new (std::nothrow) ParameterDeviceTable(*table)
+                         : new (std::nothrow) ParameterDeviceTable()) {}
+
 ParameterDesc::ParameterDesc(const ParameterDesc& other)
     : m_pszName(KorParamCopyText(other.m_pszName)),
       m_pszComment(KorParamCopyText(other.m_pszComment)), m_lId(other.m_lId),

@@ -3,10 +3,12 @@
 //
 // A new parameter class joins the library here: in Create (its code), Read and Empty (its
 // image and its empty state), Clone (its copy) and, for PT_DEVICETABLE, EqualDeviceTables.
+#include <korutil/Device.h>
 #include <korutil/Parameter.h>
 
 #include <new>
 
+#include "device/DeviceAccess.h"
 #include "param/ParamAccess.h"
 
 Parameter* KorParamAccess::Create(ParameterType code) {
@@ -15,6 +17,7 @@ Parameter* KorParamAccess::Create(ParameterType code) {
     case PT_SUBRANGE_REAL: return new (std::nothrow) ParameterSubRangeReal(0, 0);
     case PT_SUBRANGE_LREAL: return new (std::nothrow) ParameterSubRangeLReal(0, 0);
     case PT_ENUM: return new (std::nothrow) ParameterEnum();
+    case PT_DEVICETABLE: return new (std::nothrow) ParameterDeviceTable();
     default: return new (std::nothrow) ParameterSimple(code);
   }
 }
@@ -41,6 +44,8 @@ bool KorParamAccess::Read(Parameter& p, KorImageReader& reader) {
   if (ParameterSubRangeLReal* l = dynamic_cast<ParameterSubRangeLReal*>(&p))
     return ReadSubRangeLReal(*l, reader);
   if (ParameterEnum* e = dynamic_cast<ParameterEnum*>(&p)) return ReadEnum(*e, reader);
+  if (ParameterDeviceTable* t = dynamic_cast<ParameterDeviceTable*>(&p))
+    return KorDeviceAccess::ReadDeviceTableParam(*t, reader);
   if (dynamic_cast<ParameterSimple*>(&p)) return ReadBase(p, reader);
   reader.Fail();  // a class whose image this library does not know
   return false;
@@ -55,6 +60,8 @@ void KorParamAccess::Empty(Parameter& p, ParameterType type) {
     l->m_dLower = l->m_dUpper = 0;
   } else if (ParameterEnum* e = dynamic_cast<ParameterEnum*>(&p)) {
     e->Clear();
+  } else if (ParameterDeviceTable* t = dynamic_cast<ParameterDeviceTable*>(&p)) {
+    t->Clear();
   } else if (!dynamic_cast<ParameterSimple*>(&p)) {
     return;  // a class this library does not know keeps its state
   }
@@ -70,6 +77,8 @@ Parameter* KorParamAccess::Clone(Parameter& source) {
     return new (std::nothrow) ParameterSubRangeLReal(*l);
   if (ParameterEnum* e = dynamic_cast<ParameterEnum*>(&source))
     return new (std::nothrow) ParameterEnum(*e);
+  if (ParameterDeviceTable* t = dynamic_cast<ParameterDeviceTable*>(&source))
+    return new (std::nothrow) ParameterDeviceTable(*t);
   if (ParameterSimple* simple = dynamic_cast<ParameterSimple*>(&source))
     return new (std::nothrow) ParameterSimple(*simple);
   // Any other class is copied through its own image.
@@ -84,6 +93,5 @@ Parameter* KorParamAccess::Clone(Parameter& source) {
 }
 
 int KorParamAccess::EqualDeviceTables(Parameter& a, Parameter& b) {
-  // No class of these here holds a device table: compare the selected index alone.
-  return Value<std::uint32_t>(a) == Value<std::uint32_t>(b);
+  return KorDeviceAccess::EqualDeviceTables(a, b);
 }

@@ -1,7 +1,7 @@
 // Parameter.h - typed configuration parameters, their binary images and their descriptors.
 //
-// A parameter holds one value of an IEC 61131-3 elementary type, a subrange, or an
-// enumeration, shows it as text, sets it from text with clamping, steps through its range,
+// A parameter holds one value of an IEC 61131-3 elementary type, a subrange, an
+// enumeration, or a selection from a table of devices that it owns, shows it as text, sets it from text with clamping, steps through its range,
 // and writes and reads a packed binary image (optionally with every multi-byte field
 // reversed for targets of the other byte order). A ParameterDesc owns one parameter, names
 // it, and rebuilds the right parameter class from an image.
@@ -16,6 +16,9 @@
 #include <korutil/KorFrame.h>
 
 class KorParamAccess;  // the library's own image, copy and comparison code
+class KorDeviceAccess;  // the same for the device catalogue (Device.h)
+class DeviceDescription;
+class DeviceTable;
 
 // The type code of a parameter, stored in images as a signed 32-bit field. A parameter may
 // carry a code outside 0 to 19; it is kept unchanged.
@@ -257,6 +260,45 @@ private:
   EnumVal** m_ppValues;      // owned entries in list order; null when there are none
 };
 
+// A parameter whose value selects one device of a table that it owns (code 19). The current
+// index is the first 32 bits of the value and is not kept within the table: an index with no
+// device behind it selects nothing. The image is the type code and the table's image; the
+// index is not part of it, so every load and every Duplicate starts at index 0.
+class KORUTIL_API ParameterDeviceTable : public Parameter {
+public:
+  ParameterDeviceTable();
+  ParameterDeviceTable(const ParameterDeviceTable& other);  // index and copies of the devices
+  ParameterDeviceTable& operator=(const ParameterDeviceTable& other);
+  virtual ~ParameterDeviceTable();
+
+  virtual unsigned long GetSize();
+  virtual unsigned char* Load(unsigned char* cursor, int swap);
+  virtual unsigned char* Load(unsigned char* cursor);
+  virtual unsigned char* Save(unsigned char* cursor, int swap);
+  virtual unsigned char* Save(unsigned char* cursor);
+  virtual char* GetTypeText();   // "DEVICETABLE"
+  virtual char* GetValueText();  // the index in decimal, in a buffer shared by the class
+  // A valid index selects that device; anything else selects the last one. Nothing happens
+  // while the table is empty.
+  virtual void SetValue(char* text);
+  virtual void Inc(long step);  // unsigned 32-bit wrap-around, no bound
+  virtual void First();
+  virtual void Last();
+  virtual void Clear();  // index 0, no devices
+
+  ParameterDeviceTable* Duplicate();  // a deep copy owned by the caller, at index 0
+  DeviceDescription* GetDevice(unsigned long index);  // null past the end
+  DeviceDescription* GetCurrentDevice();              // null when the index selects nothing
+  DeviceTable* GetDeviceTable();                      // owned by the parameter
+  // Appends a copy of `device` and returns its index; the current index stays.
+  unsigned long AddDevice(DeviceDescription* device);
+
+private:
+  friend class KorParamAccess;
+  friend class KorDeviceAccess;
+  DeviceTable* m_pTable;  // owned for the parameter's whole life
+};
+
 // The description of one device parameter: id, name, comment and the parameter it owns.
 class KORUTIL_API ParameterDesc {
 public:
@@ -266,6 +308,7 @@ public:
   ParameterDesc(long id, char* name, float lower, float upper, char* comment);
   ParameterDesc(long id, char* name, double lower, double upper, char* comment);
   ParameterDesc(long id, char* name, ParameterEnum* values, char* comment);  // copies values
+  ParameterDesc(long id, char* name, ParameterDeviceTable* table, char* comment);  // copies table
   ParameterDesc(const ParameterDesc& other);
   ParameterDesc& operator=(const ParameterDesc& other);
   virtual ~ParameterDesc();

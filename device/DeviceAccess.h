@@ -1,0 +1,47 @@
+// DeviceAccess.h - the library's own access to the catalogue: image reading shared by the
+// trusted and the checked loads, adoption of freshly loaded objects, and table equality.
+//
+// Readers return false on a malformed image (checked readers only) or when memory runs out,
+// and may then leave their object half read; the public entry points empty it.
+#ifndef KORUTIL_DEVICE_DEVICEACCESS_H
+#define KORUTIL_DEVICE_DEVICEACCESS_H
+
+#include <korutil/Device.h>
+
+#include "param/ImageIO.h"
+
+class KorDeviceAccess {
+public:
+  // Smallest images, used to refuse counts that cannot fit the bytes left.
+  static const unsigned long kMinDeviceImage = 44;  // a description without texts or descriptors
+  static const unsigned long kMinDescImage = 14;    // a descriptor with a PT_NONE parameter
+
+  // Reads a description's image into `device`, which the caller has cleared. A checked reader
+  // also holds the description to the size its image states.
+  static bool ReadDevice(DeviceDescription& device, KorImageReader& reader);
+  // Reads a table's image into `table`, which the caller has cleared: one level of nesting.
+  static bool ReadTable(DeviceTable& table, KorImageReader& reader);
+  // Reads a device-table parameter's image (type code 19 and the table) into `p`.
+  static bool ReadDeviceTableParam(ParameterDeviceTable& p, KorImageReader& reader);
+
+  // Appends `device`, which the table takes over; false (and `device` deleted) without memory.
+  static bool Adopt(DeviceTable& table, DeviceDescription* device);
+  // Appends `desc`, which the description takes over; false (and `desc` deleted) without memory.
+  static bool Adopt(DeviceDescription& device, ParameterDesc* desc);
+
+  // Exchanges the contents of two tables, reserved words included.
+  static void Swap(DeviceTable& a, DeviceTable& b);
+
+  // Room for at least `count` entries; false without memory.
+  static bool Reserve(DeviceTable& table, unsigned long count);
+  static bool Reserve(DeviceDescription& device, unsigned long count);
+
+  // Equality of two parameters of type code 19. A parameter of another class that carries
+  // the code holds no table and counts as an empty one; the current indexes must agree.
+  static int EqualDeviceTables(Parameter& a, Parameter& b);
+
+  // Empties a description completely, as the constructor without names makes it.
+  static void Reset(DeviceDescription& device);
+};
+
+#endif

@@ -1,0 +1,341 @@
+// DeviceDescription.cpp - one field device: names, GUID, numbers, descriptors and its image.
+//
+// The descriptor array grows geometrically instead of by one slot per addition, and a load
+// adopts each descriptor it reads instead of reading it into a temporary and copying it:
+// callers see the same contents, but loading and copying stay linear in the image size,
+// also for catalogues nested many levels deep.
+#include <korutil/Device.h>
+
+#include <cstring>
+#include <new>
+
+#include "device/DeviceAccess.h"
+#include "param/ParamAccess.h"
+#include "param/ParamText.h"
+#include "platform/PlatformHeap.h"
+
+GUID DeviceDescription::ms_guidEmpty = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+
+namespace {
+
+// Replaces an owned text with a copy of `text` (null: absent). The copy is taken before the
+// old text is freed, so `text` may point into it.
+void ReplaceText(char*& slot, const char* text) {
+  char* copy = KorParamCopyText(text);
+  KorParamFreeText(slot);
+  slot = copy;
+}
+
+char* TextOrEmpty(char* text) { return text ? text : KorParamEmptyText(); }
+
+unsigned long TextImageSize(const char* text) { return text ? std::strlen(text) + 1 : 1; }
+
+}  // namespace
+
+DeviceDescription::DeviceDescription(char* name, char* projectName, char* instanceName)
+    : m_nReserved(0),
+      m_guid(ms_guidEmpty),
+      m_dwFlags(0),
+      m_dwAddress(0),
+      m_pszName(0),
+      m_pszProjectName(0),
+      m_pszInstanceName(0),
+      m_pszInfoText(0),
+      m_nCount(0),
+      m_dwNumOfDWords(0),
+      m_ppParams(0),
+      m_nCapacity(0) {
+  SetName(name);
+  SetProjectName(projectName);
+  SetInstanceName(instanceName);
+}
+
+DeviceDescription::DeviceDescription(const DeviceDescription& other)
+    : m_nReserved(0),
+      m_guid(ms_guidEmpty),
+      m_dwFlags(0),
+      m_dwAddress(0),
+      m_pszName(0),
+      m_pszProjectName(0),
+      m_pszInstanceName(0),
+      m_pszInfoText(0),
+      m_nCount(0),
+      m_dwNumOfDWords(0),
+      m_ppParams(0),
+      m_nCapacity(0) {
+  *this = const_cast<DeviceDescription&>(other);
+}
+
+DeviceDescription::~DeviceDescription() {
+  Clear();
+}
+
+const DeviceDescription& DeviceDescription::operator=(DeviceDescription& other) {
+  if (&other == this) return *this;
+  Clear();
+  m_nReserved = other.m_nReserved;
+  m_guid = other.m_guid;
+  m_dwFlags = other.m_dwFlags;
+  m_dwAddress = other.m_dwAddress;
+  m_dwNumOfDWords = other.m_dwNumOfDWords;
+  m_pszName = KorParamCopyText(other.m_pszName);
+  m_pszProjectName = KorParamCopyText(other.m_pszProjectName);
+  m_pszInstanceName = KorParamCopyText(other.m_pszInstanceName);
+  m_pszInfoText = KorParamCopyText(other.m_pszInfoText);
+  KorDeviceAccess::Reserve(*this, other.m_nCount);
+  for (unsigned int i = 0; i < other.m_nCount; ++i) AddParameter(other.m_ppParams[i]);
+  return *this;
+}
+
+DeviceDescription* DeviceDescription::Duplicate() {
+  DeviceDescription* copy = new (std::nothrow) DeviceDescription;
+  if (copy) *copy = *this;
+  return copy;
+}
+
+void DeviceDescription::Clear() {
+  for (unsigned int i = 0; i < m_nCount; ++i) delete m_ppParams[i];
+  KorPlatformHeap().release(m_ppParams);
+  m_ppParams = 0;
+  m_nCount = 0;
+  m_nCapacity = 0;
+  ReplaceText(m_pszName, 0);
+  ReplaceText(m_pszProjectName, 0);
+  ReplaceText(m_pszInstanceName, 0);
+  ReplaceText(m_pszInfoText, 0);
+}
+
+int DeviceDescription::operator==(DeviceDescription& other) {
+  if (std::memcmp(&m_guid, &other.m_guid, sizeof m_guid) != 0) return 0;
+  if (m_nCount != other.m_nCount) return 0;
+  for (unsigned int i = 0; i < m_nCount; ++i)
+    if (!(*m_ppParams[i] == *other.m_ppParams[i])) return 0;
+  return 1;
+}
+
+int DeviceDescription::operator!=(DeviceDescription& other) { return !(*this == other); }
+
+void DeviceDescription::SetGUID(GUID& guid) { std::memcpy(&m_guid, &guid, sizeof m_guid); }
+GUID& DeviceDescription::GetGUID() { return m_guid; }
+int DeviceDescription::HasGUID() { return std::memcmp(&m_guid, &ms_guidEmpty, sizeof m_guid) != 0; }
+
+void DeviceDescription::SetFlags(unsigned long mask, int on) {
+  const unsigned int bits = static_cast<unsigned int>(mask);
+  if (on)
+    m_dwFlags |= bits;
+  else
+    m_dwFlags &= ~bits;
+}
+
+unsigned long DeviceDescription::GetFlags() { return m_dwFlags; }
+
+int DeviceDescription::GetFlags(unsigned long mask) {
+  // A mask with bits beyond the 32 stored ones can never be set in full.
+  if (mask > 0xFFFFFFFFul) return 0;
+  const unsigned int bits = static_cast<unsigned int>(mask);
+  return (m_dwFlags & bits) == bits;
+}
+
+void DeviceDescription::SetAddress(unsigned long address) {
+  m_dwAddress = static_cast<unsigned int>(address);
+}
+unsigned long DeviceDescription::GetAddress() { return m_dwAddress; }
+void DeviceDescription::SetNumOfDWords(unsigned long count) {
+  m_dwNumOfDWords = static_cast<unsigned int>(count);
+}
+unsigned long DeviceDescription::GetNumOfDWords() { return m_dwNumOfDWords; }
+
+void DeviceDescription::SetName(char* text) { ReplaceText(m_pszName, text); }
+void DeviceDescription::SetProjectName(char* text) { ReplaceText(m_pszProjectName, text); }
+void DeviceDescription::SetInstanceName(char* text) { ReplaceText(m_pszInstanceName, text); }
+void DeviceDescription::SetInfoText(char* text) { ReplaceText(m_pszInfoText, text); }
+char* DeviceDescription::GetName() { return TextOrEmpty(m_pszName); }
+char* DeviceDescription::GetProjectName() { return TextOrEmpty(m_pszProjectName); }
+char* DeviceDescription::GetInstanceName() { return TextOrEmpty(m_pszInstanceName); }
+char* DeviceDescription::GetInfoText() { return TextOrEmpty(m_pszInfoText); }
+
+unsigned long DeviceDescription::AddParameter(ParameterDesc* desc) {
+  if (desc) {
+    ParameterDesc* copy = desc->Duplicate();
+    if (copy) KorDeviceAccess::Adopt(*this, copy);
+  }
+  return m_nCount;
+}
+
+unsigned long DeviceDescription::GetCount() { return m_nCount; }
+
+ParameterDesc* DeviceDescription::GetParameter(unsigned long index) {
+  return index < m_nCount ? m_ppParams[index] : 0;
+}
+
+ParameterDesc* DeviceDescription::GetParameterById(long id, ParameterType type) {
+  for (unsigned int i = 0; i < m_nCount; ++i) {
+    ParameterDesc* desc = m_ppParams[i];
+    if (desc->GetId() == id && (type == PT_NONE || desc->GetType() == type)) return desc;
+  }
+  return 0;
+}
+
+ParameterDesc* DeviceDescription::GetParameterByName(char* name, ParameterType type) {
+  if (!name) return 0;
+  for (unsigned int i = 0; i < m_nCount; ++i) {
+    ParameterDesc* desc = m_ppParams[i];
+    if (KorParamSameTextNoCase(desc->GetName(), name) &&
+        (type == PT_NONE || desc->GetType() == type))
+      return desc;
+  }
+  return 0;
+}
+
+ParameterDesc* DeviceDescription::GetParameterByType(ParameterType type, int n) {
+  if (n < 0) n = 0;
+  for (unsigned int i = 0; i < m_nCount; ++i) {
+    ParameterDesc* desc = m_ppParams[i];
+    if (desc->GetType() == type && n-- == 0) return desc;
+  }
+  return 0;
+}
+
+unsigned long DeviceDescription::GetSize() {
+  unsigned long size = 40 + TextImageSize(m_pszName) + TextImageSize(m_pszProjectName) +
+                       TextImageSize(m_pszInstanceName) + TextImageSize(m_pszInfoText);
+  for (unsigned int i = 0; i < m_nCount; ++i) size += m_ppParams[i]->GetSize();
+  return size;
+}
+
+unsigned char* DeviceDescription::Save(unsigned char* cursor, int swap) {
+  KorImageWriter writer(cursor, swap);
+  writer.PutU32(static_cast<std::uint32_t>(GetSize()));
+  writer.PutI32(m_nReserved);
+  writer.PutField(&m_guid, sizeof m_guid);
+  writer.PutU32(m_dwFlags);
+  writer.PutU32(m_dwAddress);
+  writer.PutU32(m_dwNumOfDWords);
+  writer.PutText(m_pszName);
+  writer.PutText(m_pszProjectName);
+  writer.PutText(m_pszInstanceName);
+  writer.PutText(m_pszInfoText);
+  writer.PutU32(m_nCount);
+  cursor = writer.Cursor();
+  for (unsigned int i = 0; i < m_nCount; ++i) cursor = m_ppParams[i]->Save(cursor, swap);
+  return cursor;
+}
+
+unsigned char* DeviceDescription::Save(unsigned char* cursor) { return Save(cursor, 0); }
+
+unsigned char* DeviceDescription::Load(unsigned char* cursor, int swap) {
+  Clear();
+  if (!cursor) return 0;
+  KorImageReader reader(cursor, swap);
+  if (!KorDeviceAccess::ReadDevice(*this, reader)) {  // only when memory runs out
+    Clear();
+    return 0;
+  }
+  return reader.Cursor();
+}
+
+unsigned char* DeviceDescription::Load(unsigned char* cursor) { return Load(cursor, 0); }
+
+unsigned char* DeviceDescription::LoadChecked(unsigned char* cursor, unsigned long length,
+                                              int swap) {
+  Clear();
+  KorImageReader reader(cursor, length, swap);
+  if (KorDeviceAccess::ReadDevice(*this, reader)) return reader.Cursor();
+  KorDeviceAccess::Reset(*this);
+  return 0;
+}
+
+// ---- the library's own access ----
+
+bool KorDeviceAccess::Reserve(DeviceDescription& device, unsigned long count) {
+  if (count <= device.m_nCapacity) return true;
+  if (count > 0xFFFFFFFFul / sizeof(ParameterDesc*)) return false;
+  ParameterDesc** array = static_cast<ParameterDesc**>(
+      KorPlatformHeap().allocate(static_cast<std::size_t>(count) * sizeof(ParameterDesc*)));
+  if (!array) return false;
+  if (device.m_nCount) std::memcpy(array, device.m_ppParams, device.m_nCount * sizeof(ParameterDesc*));
+  KorPlatformHeap().release(device.m_ppParams);
+  device.m_ppParams = array;
+  device.m_nCapacity = static_cast<unsigned int>(count);
+  return true;
+}
+
+bool KorDeviceAccess::Adopt(DeviceDescription& device, ParameterDesc* desc) {
+  if (device.m_nCount == device.m_nCapacity) {
+    const unsigned long grown = device.m_nCapacity ? 2ul * device.m_nCapacity : 4ul;
+    if (!Reserve(device, grown) && !Reserve(device, device.m_nCount + 1ul)) {
+      delete desc;
+      return false;
+    }
+  }
+  device.m_ppParams[device.m_nCount++] = desc;
+  return true;
+}
+
+void KorDeviceAccess::Reset(DeviceDescription& device) {
+  device.Clear();
+  device.m_nReserved = 0;
+  device.m_guid = DeviceDescription::ms_guidEmpty;
+  device.m_dwFlags = 0;
+  device.m_dwAddress = 0;
+  device.m_dwNumOfDWords = 0;
+}
+
+bool KorDeviceAccess::ReadDevice(DeviceDescription& device, KorImageReader& reader) {
+  unsigned char* const start = reader.Cursor();
+  std::uint32_t size;
+  if (!reader.GetU32(size)) return false;
+  // A checked reader holds the description to the size it states: no field may reach past
+  // it, and the image must end exactly there.
+  unsigned char* outerEnd = 0;
+  if (reader.Checked()) {
+    if (size < kMinDeviceImage) {
+      reader.Fail();
+      return false;
+    }
+    outerEnd = reader.Limit(size - 4);
+    if (reader.Failed()) return false;
+  }
+
+  std::int32_t reserved;
+  GUID guid;
+  std::uint32_t flags, address, dwords, count;
+  const char* texts[4];
+  if (!reader.GetI32(reserved) || !reader.GetField(&guid, sizeof guid) || !reader.GetU32(flags) ||
+      !reader.GetU32(address) || !reader.GetU32(dwords))
+    return false;
+  for (int i = 0; i < 4; ++i)
+    if (!reader.GetText(texts[i])) return false;
+  if (!reader.GetU32(count) || !reader.CanHold(count, kMinDescImage)) return false;
+
+  device.m_nReserved = reserved;
+  device.m_guid = guid;
+  device.m_dwFlags = flags;
+  device.m_dwAddress = address;
+  device.m_dwNumOfDWords = dwords;
+  device.SetName(const_cast<char*>(texts[0]));
+  device.SetProjectName(const_cast<char*>(texts[1]));
+  device.SetInstanceName(const_cast<char*>(texts[2]));
+  device.SetInfoText(const_cast<char*>(texts[3]));
+
+  // A trusted count may be anything; room is made ahead only for what the image can hold.
+  if (reader.Checked() && !Reserve(device, count)) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    ParameterDesc* desc = new (std::nothrow) ParameterDesc;
+    if (!desc) return false;
+    if (!KorParamAccess::ReadDesc(*desc, reader)) {
+      delete desc;
+      return false;
+    }
+    if (!Adopt(device, desc)) return false;
+  }
+
+  if (reader.Checked()) {
+    if (reader.Cursor() != start + size) {
+      reader.Fail();
+      return false;
+    }
+    reader.Restore(outerEnd);
+  }
+  return true;
+}

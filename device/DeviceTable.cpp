@@ -1,0 +1,221 @@
+// DeviceTable.cpp - an ordered collection of owned device descriptions and its image.
+//
+// The device array grows geometrically instead of by one slot per addition, and a load
+// adopts each description it reads instead of reading it into a temporary and copying it;
+// what callers see is the same, and loading and building stay linear in the device count.
+#include <korutil/Device.h>
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "device/DeviceAccess.h"
+#include "param/ParamText.h"
+#include "platform/PlatformHeap.h"
+
+namespace {
+
+// Whether a device's text equals a wanted one (ASCII case ignored); a null wanted text
+// matches anything.
+bool NameMatches(char* have, const char* want) {
+  return !want || KorParamSameTextNoCase(have, want);
+}
+
+}  // namespace
+
+DeviceTable::DeviceTable() : m_nReserved(0), m_nCount(0), m_ppDevices(0), m_nCapacity(0) {}
+
+DeviceTable::DeviceTable(const DeviceTable& other)
+    : m_nReserved(0), m_nCount(0), m_ppDevices(0), m_nCapacity(0) {
+  *this = const_cast<DeviceTable&>(other);
+}
+
+DeviceTable::~DeviceTable() { Clear(); }
+
+const DeviceTable& DeviceTable::operator=(DeviceTable& other) {
+  if (&other == this) return *this;
+  Clear();
+  m_nReserved = other.m_nReserved;
+  KorDeviceAccess::Reserve(*this, other.m_nCount);
+  for (unsigned int i = 0; i < other.m_nCount; ++i) AddDevice(other.m_ppDevices[i]);
+  return *this;
+}
+
+DeviceTable* DeviceTable::Duplicate() {
+  DeviceTable* copy = new (std::nothrow) DeviceTable;
+  if (copy) *copy = *this;
+  return copy;
+}
+
+void DeviceTable::Clear() {
+  for (unsigned int i = 0; i < m_nCount; ++i) delete m_ppDevices[i];
+  KorPlatformHeap().release(m_ppDevices);
+  m_ppDevices = 0;
+  m_nCount = 0;
+  m_nCapacity = 0;
+}
+
+unsigned long DeviceTable::AddDevice(DeviceDescription* device) {
+  if (!device) return m_nCount;
+  DeviceDescription* copy = device->Duplicate();
+  if (!copy || !KorDeviceAccess::Adopt(*this, copy)) return m_nCount;
+  return m_nCount - 1;
+}
+
+unsigned long DeviceTable::GetCount() { return m_nCount; }
+
+DeviceDescription* DeviceTable::GetDevice(unsigned long index) {
+  return index < m_nCount ? m_ppDevices[index] : 0;
+}
+
+DeviceDescription* DeviceTable::GetDevice(char* name, char* projectName, char* instanceName) {
+  return GetDevice(FindDevice(name, projectName, instanceName));
+}
+
+DeviceDescription* DeviceTable::GetDevice(GUID& guid, char* projectName, char* instanceName) {
+  return GetDevice(FindDevice(guid, projectName, instanceName));
+}
+
+unsigned long DeviceTable::FindDevice(char* name, char* projectName, char* instanceName) {
+  if (!name) return 0xFFFFFFFFul;
+  for (unsigned int i = 0; i < m_nCount; ++i) {
+    DeviceDescription* device = m_ppDevices[i];
+    if (NameMatches(device->GetName(), name) &&
+        NameMatches(device->GetProjectName(), projectName) &&
+        NameMatches(device->GetInstanceName(), instanceName))
+      return i;
+  }
+  return m_nCount;
+}
+
+unsigned long DeviceTable::FindDevice(GUID& guid, char* projectName, char* instanceName) {
+  for (unsigned int i = 0; i < m_nCount; ++i) {
+    DeviceDescription* device = m_ppDevices[i];
+    if (std::memcmp(&device->GetGUID(), &guid, sizeof(GUID)) == 0 &&
+        NameMatches(device->GetProjectName(), projectName) &&
+        NameMatches(device->GetInstanceName(), instanceName))
+      return i;
+  }
+  return m_nCount;
+}
+
+unsigned long DeviceTable::FindDevice(DeviceDescription* device) {
+  for (unsigned int i = 0; i < m_nCount; ++i)
+    if (m_ppDevices[i] == device) return i;
+  return m_nCount;
+}
+
+unsigned long DeviceTable::FindDeviceByDescription(DeviceDescription* device) {
+  for (unsigned int i = 0; i < m_nCount; ++i)
+    if (m_ppDevices[i] == device || (device && *device == *m_ppDevices[i])) return i;
+  return m_nCount;
+}
+
+void DeviceTable::RemoveDevice(unsigned long index) {
+  if (index >= m_nCount) return;
+  std::memmove(m_ppDevices + index, m_ppDevices + index + 1,
+               (m_nCount - index - 1) * sizeof(DeviceDescription*));
+  --m_nCount;
+}
+
+void DeviceTable::RemoveDevice(DeviceDescription* device) { RemoveDevice(FindDevice(device)); }
+
+unsigned long DeviceTable::GetSize() {
+  unsigned long size = 8;
+  for (unsigned int i = 0; i < m_nCount; ++i) size += m_ppDevices[i]->GetSize();
+  return size;
+}
+
+unsigned char* DeviceTable::Save(unsigned char* cursor, int swap) {
+  KorImageWriter writer(cursor, swap);
+  writer.PutI32(m_nReserved);
+  writer.PutU32(m_nCount);
+  cursor = writer.Cursor();
+  for (unsigned int i = 0; i < m_nCount; ++i) cursor = m_ppDevices[i]->Save(cursor, swap);
+  return cursor;
+}
+
+unsigned char* DeviceTable::Save(unsigned char* cursor) { return Save(cursor, 0); }
+
+unsigned char* DeviceTable::Load(unsigned char* cursor, int swap) {
+  Clear();
+  if (!cursor) return 0;
+  KorImageReader reader(cursor, swap);
+  if (!KorDeviceAccess::ReadTable(*this, reader)) {  // only when memory runs out
+    Clear();
+    return 0;
+  }
+  return reader.Cursor();
+}
+
+unsigned char* DeviceTable::Load(unsigned char* cursor) { return Load(cursor, 0); }
+
+unsigned char* DeviceTable::LoadChecked(unsigned char* cursor, unsigned long length, int swap) {
+  Clear();
+  KorImageReader reader(cursor, length, swap);
+  if (KorDeviceAccess::ReadTable(*this, reader)) return reader.Cursor();
+  Clear();
+  m_nReserved = 0;
+  return 0;
+}
+
+// ---- the library's own access ----
+
+bool KorDeviceAccess::Reserve(DeviceTable& table, unsigned long count) {
+  if (count <= table.m_nCapacity) return true;
+  if (count > 0xFFFFFFFFul / sizeof(DeviceDescription*)) return false;
+  DeviceDescription** array = static_cast<DeviceDescription**>(
+      KorPlatformHeap().allocate(static_cast<std::size_t>(count) * sizeof(DeviceDescription*)));
+  if (!array) return false;
+  if (table.m_nCount)
+    std::memcpy(array, table.m_ppDevices, table.m_nCount * sizeof(DeviceDescription*));
+  KorPlatformHeap().release(table.m_ppDevices);
+  table.m_ppDevices = array;
+  table.m_nCapacity = static_cast<unsigned int>(count);
+  return true;
+}
+
+void KorDeviceAccess::Swap(DeviceTable& a, DeviceTable& b) {
+  std::swap(a.m_nReserved, b.m_nReserved);
+  std::swap(a.m_nCount, b.m_nCount);
+  std::swap(a.m_ppDevices, b.m_ppDevices);
+  std::swap(a.m_nCapacity, b.m_nCapacity);
+}
+
+bool KorDeviceAccess::Adopt(DeviceTable& table, DeviceDescription* device) {
+  if (table.m_nCount == table.m_nCapacity) {
+    const unsigned long grown = table.m_nCapacity ? 2ul * table.m_nCapacity : 4ul;
+    if (!Reserve(table, grown) && !Reserve(table, table.m_nCount + 1ul)) {
+      delete device;
+      return false;
+    }
+  }
+  table.m_ppDevices[table.m_nCount++] = device;
+  return true;
+}
+
+bool KorDeviceAccess::ReadTable(DeviceTable& table, KorImageReader& reader) {
+  if (!reader.Enter()) return false;
+  std::int32_t reserved;
+  std::uint32_t count;
+  bool ok = reader.GetI32(reserved) && reader.GetU32(count) &&
+            reader.CanHold(count, kMinDeviceImage);
+  if (ok) {
+    table.m_nReserved = reserved;
+    // A trusted count may be anything; room is made ahead only for what the image can hold.
+    if (reader.Checked()) ok = Reserve(table, count);
+    for (std::uint32_t i = 0; ok && i < count; ++i) {
+      DeviceDescription* device = new (std::nothrow) DeviceDescription;
+      if (!device) {
+        ok = false;
+      } else if (!ReadDevice(*device, reader)) {
+        delete device;
+        ok = false;
+      } else {
+        ok = Adopt(table, device);
+      }
+    }
+  }
+  reader.Leave();
+  return ok;
+}

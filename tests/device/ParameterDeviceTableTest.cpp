@@ -1,0 +1,230 @@
+// ParameterDeviceTableTest.cpp - the device-table parameter: selection, stepping, images,
+// equality, copies, and its place in descriptors.
+#include <korutil/Device.h>
+#include <korutil/Parameter.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "device/DeviceTestSupport.h"
+
+namespace {
+
+// A parameter holding three devices A, B, C with distinct GUIDs.
+class ParameterDeviceTableThree : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (unsigned i = 0; i < 3; ++i) {
+      const std::string name(1, static_cast<char>('A' + i));
+      DeviceDescription d = MakeDevice(name.c_str(), "P", "I", i + 1);
+      EXPECT_EQ(i, p.AddDevice(&d));
+    }
+  }
+  std::string Value() { return p.GetValueText(); }
+  ParameterDeviceTable p;
+};
+
+TEST(ParameterDeviceTable, NewOneIsEmpty) {
+  ParameterDeviceTable p;
+  EXPECT_EQ(PT_DEVICETABLE, p.GetType());
+  EXPECT_STREQ("DEVICETABLE", p.GetTypeText());
+  EXPECT_STREQ("0", p.GetValueText());
+  EXPECT_EQ(nullptr, p.GetCurrentDevice());
+  EXPECT_EQ(nullptr, p.GetDevice(0));
+  ASSERT_NE(nullptr, p.GetDeviceTable());
+  EXPECT_EQ(0ul, p.GetDeviceTable()->GetCount());
+  p.Last();
+  p.SetValue(Tx("3"));
+  EXPECT_STREQ("0", p.GetValueText());
+}
+
+TEST_F(ParameterDeviceTableThree, SetValueSelectsOrFallsOnTheLast) {
+  struct Case {
+    const char* text;
+    const char* index;
+  } cases[] = {{"1", "1"},   {"7", "2"},  {"-1", "2"},           {"1.9", "1"}, {"2#11", "2"},
+               {"abc", "0"}, {"0", "0"},  {"99999999999", "2"}, {nullptr, "0"}, {"16#1", "1"}};
+  for (const Case& c : cases) {
+    p.SetValue(Tx("1"));
+    p.SetValue(Tx(c.text));
+    EXPECT_EQ(c.index, Value()) << (c.text ? c.text : "null");
+  }
+  p.Last();
+  EXPECT_EQ("2", Value());
+  EXPECT_STREQ("C", p.GetCurrentDevice()->GetName());
+  p.First();
+  EXPECT_EQ("0", Value());
+  EXPECT_STREQ("A", p.GetCurrentDevice()->GetName());
+}
+
+TEST_F(ParameterDeviceTableThree, IncHasNoBound) {
+  p.Inc(5);
+  EXPECT_EQ("5", Value());
+  EXPECT_EQ(nullptr, p.GetCurrentDevice());
+  p.First();
+  p.Inc(-1);
+  EXPECT_EQ("4294967295", Value());
+  p.Inc(2);
+  EXPECT_EQ("1", Value());
+  EXPECT_STREQ("B", p.GetCurrentDevice()->GetName());
+}
+
+TEST_F(ParameterDeviceTableThree, AddDeviceKeepsTheIndexAndCopies) {
+  p.SetValue(Tx("1"));
+  auto d = std::make_unique<DeviceDescription>(Tx("D"));
+  EXPECT_EQ(3ul, p.AddDevice(d.get()));
+  EXPECT_EQ("1", Value());
+  d->SetName(Tx("changed"));
+  EXPECT_STREQ("D", p.GetDevice(3)->GetName());
+  d.reset();
+  EXPECT_STREQ("D", p.GetDevice(3)->GetName());
+  EXPECT_EQ(4ul, p.AddDevice(nullptr));
+  EXPECT_EQ(4ul, p.GetDeviceTable()->GetCount());
+}
+
+TEST_F(ParameterDeviceTableThree, ClearEmptiesAndResets) {
+  p.SetValue(Tx("2"));
+  DeviceTable* table = p.GetDeviceTable();
+  p.Clear();
+  EXPECT_EQ("0", Value());
+  EXPECT_EQ(table, p.GetDeviceTable());  // the table stays; only its devices go
+  EXPECT_EQ(0ul, table->GetCount());
+}
+
+TEST(ParameterDeviceTable, EmptyImage) {
+  struct Case {
+    int swap;
+    const char* hex;
+  } cases[] = {{0, "13000000 00000000 00000000"}, {1, "00000013 00000000 00000000"}};
+  for (const Case& c : cases) {
+    ParameterDeviceTable p;
+    EXPECT_EQ(12ul, p.GetSize());
+    EXPECT_EQ(HexBytes(c.hex), SaveBytes(p, c.swap));
+  }
+}
+
+TEST_F(ParameterDeviceTableThree, ImagesAndDuplicatesStartAtIndexZero) {
+  for (int swap : {0, 1}) {
+    SCOPED_TRACE(swap);
+    p.SetValue(Tx("2"));
+    Bytes image = SaveBytes(p, swap);
+    DeviceTable table = *p.GetDeviceTable();
+    Bytes expected = RawImage(swap).U32(PT_DEVICETABLE).bytes;
+    const Bytes tableImage = SaveBytes(table, swap);
+    expected.insert(expected.end(), tableImage.begin(), tableImage.end());
+    EXPECT_EQ(expected, image);
+
+    ParameterDeviceTable back;
+    back.AddDevice(table.GetDevice(0));  // replaced by the load
+    back.Inc(3);
+    EXPECT_EQ(image.data() + image.size(), back.Load(image.data(), swap));
+    EXPECT_STREQ("0", back.GetValueText());
+    ExpectSameTable(*p.GetDeviceTable(), *back.GetDeviceTable(), "loaded");
+    EXPECT_FALSE(back == p);
+    back.SetValue(Tx("2"));
+    EXPECT_TRUE(back == p);
+  }
+  std::unique_ptr<ParameterDeviceTable> duplicate(p.Duplicate());
+  EXPECT_STREQ("0", duplicate->GetValueText());
+  ExpectSameTable(*p.GetDeviceTable(), *duplicate->GetDeviceTable(), "duplicate");
+  EXPECT_TRUE(*duplicate != p);
+  p.First();
+  std::unique_ptr<ParameterDeviceTable> atZero(p.Duplicate());
+  EXPECT_TRUE(*atZero == p);
+}
+
+TEST_F(ParameterDeviceTableThree, LoadOfNullEmpties) {
+  p.SetValue(Tx("2"));
+  EXPECT_EQ(nullptr, p.Load(nullptr));
+  EXPECT_EQ("0", Value());
+  EXPECT_EQ(0ul, p.GetDeviceTable()->GetCount());
+}
+
+TEST_F(ParameterDeviceTableThree, Equality) {
+  ParameterDeviceTable same(p);
+  ParameterDeviceTable swapped;
+  swapped.AddDevice(p.GetDevice(1));
+  swapped.AddDevice(p.GetDevice(0));
+  swapped.AddDevice(p.GetDevice(2));
+  ParameterDeviceTable shorter;
+  shorter.AddDevice(p.GetDevice(0));
+  ParameterDeviceTable moved(p);
+  moved.Inc(1);
+  ParameterDeviceTable emptyA, emptyB;
+  ParameterSimple simple19(PT_DEVICETABLE);  // carries the code but holds no table
+  ParameterSimple simple19b(PT_DEVICETABLE);
+  ParameterDeviceTable emptyMoved;
+  emptyMoved.Inc(1);
+  ParameterSimple dint(PT_DINT);
+  struct Case {
+    const char* what;
+    Parameter& left;
+    Parameter& right;
+    int equal;
+  } cases[] = {
+      {"copy", p, same, 1},
+      {"swapped order", p, swapped, 0},
+      {"fewer devices", p, shorter, 0},
+      {"other index", p, moved, 0},
+      {"two empty", emptyA, emptyB, 1},
+      {"no table, empty table", simple19, emptyA, 1},
+      {"empty table, no table", emptyA, simple19, 1},
+      {"two without table", simple19, simple19b, 1},
+      {"no table, devices", simple19, p, 0},
+      {"devices, no table", p, simple19, 0},
+      {"no table, other index", simple19, emptyMoved, 0},
+      {"other type", p, dint, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.equal, c.left == c.right) << c.what;
+    EXPECT_EQ(!c.equal, c.left != c.right) << c.what;
+  }
+}
+
+TEST_F(ParameterDeviceTableThree, CopiesHaveTheirOwnDevices) {
+  p.SetValue(Tx("1"));
+  ParameterDeviceTable constructed(p);
+  ParameterDeviceTable assigned;
+  assigned.AddDevice(p.GetDevice(2));
+  assigned = p;
+  for (ParameterDeviceTable* copy : {&constructed, &assigned}) {
+    EXPECT_STREQ("1", copy->GetValueText());
+    EXPECT_NE(p.GetDevice(0), copy->GetDevice(0));
+    copy->Clear();
+  }
+  EXPECT_EQ(3ul, p.GetDeviceTable()->GetCount());
+  ParameterDeviceTable& same = p;
+  p = same;
+  EXPECT_EQ(3ul, p.GetDeviceTable()->GetCount());
+  EXPECT_EQ("1", Value());
+}
+
+TEST_F(ParameterDeviceTableThree, DescriptorsCreateAndCopyIt) {
+  p.SetValue(Tx("1"));
+  ParameterDesc desc(4, Tx("Devices"), &p, Tx("choice"));
+  auto* held = dynamic_cast<ParameterDeviceTable*>(desc.GetParameter());
+  ASSERT_NE(nullptr, held);
+  EXPECT_NE(&p, held);
+  EXPECT_EQ(3ul, held->GetDeviceTable()->GetCount());
+  EXPECT_STREQ("1", held->GetValueText());  // a copy keeps the selection
+  ParameterDesc copy(desc);
+  EXPECT_TRUE(copy == desc);
+
+  // Code 19 in an image makes a ParameterDeviceTable, in both byte orders.
+  for (int swap : {0, 1}) {
+    Bytes image = SaveBytes(desc, swap);
+    ParameterDesc back;
+    EXPECT_EQ(image.data() + image.size(), back.Load(image.data(), swap));
+    auto* loaded = dynamic_cast<ParameterDeviceTable*>(back.GetParameter());
+    ASSERT_NE(nullptr, loaded);
+    ExpectSameTable(*p.GetDeviceTable(), *loaded->GetDeviceTable(), "descriptor");
+  }
+  ParameterDesc byCode(5, Tx("x"), PT_DEVICETABLE, 0);
+  EXPECT_NE(nullptr, dynamic_cast<ParameterDeviceTable*>(byCode.GetParameter()));
+  ParameterDesc fromNull(6, Tx("y"), static_cast<ParameterDeviceTable*>(nullptr), 0);
+  EXPECT_NE(nullptr, dynamic_cast<ParameterDeviceTable*>(fromNull.GetParameter()));
+}
+
+}  // namespace
