@@ -90,9 +90,11 @@ long KorHeapSerDev::GetBlock(char* block, long count) {
   }
   const long left = m_lDefinedSize - m_lReadPos;
   const long m = count < left ? count : left;
-  std::memmove(block, data + m_lReadPos, static_cast<std::size_t>(m));
+  if (m_nEncoding)
+    KorSerDevScrambleCopy(block, data + m_lReadPos, static_cast<std::size_t>(m), static_cast<uint32_t>(m_lReadPos));
+  else
+    std::memmove(block, data + m_lReadPos, static_cast<std::size_t>(m));
   KorPlatformMemory().unlock(m_pStore->block);
-  if (m_nEncoding) KorSerDevScramble(block, static_cast<std::size_t>(m), static_cast<uint32_t>(m_lReadPos));
   m_lReadPos += static_cast<int32_t>(m);
   m_status = m == count ? SDERR_OK : SDERR_EOF;
   return m;

@@ -79,8 +79,10 @@ long KorMemSerDev::GetBlock(char* block, long count) {
   const long left = m_lDefinedSize - m_lReadPos;
   const long m = count < left ? count : left;
   if (m > 0) {
-    std::memmove(block, m_pBlock + m_lReadPos, static_cast<std::size_t>(m));
-    if (m_nEncoding) KorSerDevScramble(block, static_cast<std::size_t>(m), static_cast<uint32_t>(m_lReadPos));
+    if (m_nEncoding)
+      KorSerDevScrambleCopy(block, m_pBlock + m_lReadPos, static_cast<std::size_t>(m), static_cast<uint32_t>(m_lReadPos));
+    else
+      std::memmove(block, m_pBlock + m_lReadPos, static_cast<std::size_t>(m));
   }
   m_lReadPos += static_cast<int32_t>(m);
   m_status = m == count ? SDERR_OK : SDERR_EOF;
