@@ -15,16 +15,18 @@
 
 class KorParamAccess {
 public:
-  // Value storage, read and written as the type code says.
+  // Value storage as a number. While the type code is PT_STRING the storage holds the owned
+  // text's pointer (a trusted Load may give any class that code): numbers then read as 0 and
+  // writing one changes nothing, so the pointer is never overwritten.
   template <typename T>
   static T Value(const Parameter& p) {
-    T value;
-    std::memcpy(&value, p.m_abValue, sizeof value);
+    T value = T();
+    if (p.m_type != PT_STRING) std::memcpy(&value, p.m_abValue, sizeof value);
     return value;
   }
   template <typename T>
   static void SetValue(Parameter& p, T value) {
-    std::memcpy(p.m_abValue, &value, sizeof value);
+    if (p.m_type != PT_STRING) std::memcpy(p.m_abValue, &value, sizeof value);
   }
 
   // Bytes of the value in the base image for a code other than PT_STRING: 0, 1, 2, 4 or 8.

@@ -44,7 +44,7 @@ ParameterEnum::ParameterEnum(const ParameterEnum& other)
     AddValue(entry->GetValue(), entry->GetString());
   }
   // AddValue set the first entry's value; the copy keeps the source's.
-  std::memcpy(m_abValue, other.m_abValue, 4);
+  Access::SetValue(*this, Access::Value<std::int32_t>(other));
 }
 
 ParameterEnum& ParameterEnum::operator=(const ParameterEnum& other) {
@@ -55,7 +55,7 @@ ParameterEnum& ParameterEnum::operator=(const ParameterEnum& other) {
     EnumVal* entry = other.m_ppValues[i];
     AddValue(entry->GetValue(), entry->GetString());
   }
-  std::memcpy(m_abValue, other.m_abValue, 4);
+  Access::SetValue(*this, Access::Value<std::int32_t>(other));
   return *this;
 }
 

@@ -58,7 +58,6 @@ std::unique_ptr<ParameterDesc> MakeDesc(int code) {
 
 TEST(ParamDesc, RoundTripForEveryTypeCode) {
   for (int code = -1; code <= 26; ++code) {
-    if (code == PT_DEVICETABLE) continue;  // has its own tests with the device catalogue
     for (int swap = 0; swap < 2; ++swap) {
       SCOPED_TRACE(std::to_string(code) + (swap ? " swapped" : ""));
       std::unique_ptr<ParameterDesc> source = MakeDesc(code);
@@ -82,7 +81,9 @@ TEST(ParamDesc, RoundTripForEveryTypeCode) {
       EXPECT_EQ(code == PT_SUBRANGE_REAL, dynamic_cast<ParameterSubRangeReal*>(p) != nullptr);
       EXPECT_EQ(code == PT_SUBRANGE_LREAL, dynamic_cast<ParameterSubRangeLReal*>(p) != nullptr);
       EXPECT_EQ(code == PT_ENUM, dynamic_cast<ParameterEnum*>(p) != nullptr);
-      EXPECT_EQ(code < PT_SUBRANGE || code > PT_ENUM, dynamic_cast<ParameterSimple*>(p) != nullptr);
+      EXPECT_EQ(code == PT_DEVICETABLE, dynamic_cast<ParameterDeviceTable*>(p) != nullptr);
+      EXPECT_EQ((code < PT_SUBRANGE || code > PT_ENUM) && code != PT_DEVICETABLE,
+                dynamic_cast<ParameterSimple*>(p) != nullptr);
       // The image saved again is the same.
       EXPECT_EQ(ShowBytes(image), ShowBytes(SaveImage(back, swap)));
     }

@@ -163,3 +163,33 @@ TEST(ParamSubRange, EqualityAndCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+// A trusted Load takes whatever type code its image carries. A text image loaded into a
+// subrange or an enumeration must not let later number operations overwrite the owned text's
+// pointer (the sanitizers would report the bad release when the object is destroyed).
+TEST(ParamSubRange, TextImageInANumberClassStaysSafe) {
+  Bytes image = Hex("0A000000 61626300 01000000 02000000");
+  ParameterSubRange range(0, 10);
+  range.Load(image.data());
+  EXPECT_EQ(PT_STRING, range.GetType());
+  EXPECT_STREQ("abc", range.GetStringValue());
+  range.SetValue(T("5"));
+  range.Inc(1);
+  range.First();
+  EXPECT_STREQ("abc", range.GetStringValue());
+  EXPECT_STREQ("0", range.GetValueText());
+
+  Bytes enumImage = Hex("0A000000 61626300 01000000 01000000 4100");
+  ParameterEnum list;
+  list.Load(enumImage.data());
+  EXPECT_STREQ("abc", list.GetStringValue());
+  list.AddValue(7, T("Seven"));
+  list.Last();
+  ParameterEnum copy(list);
+  EXPECT_STREQ("abc", copy.GetStringValue());
+  EXPECT_STREQ("abc", list.GetStringValue());
+}
+
+}  // namespace
