@@ -2,8 +2,9 @@
 //
 // Every device offers block transfers and CR LF text records, independent read and write
 // positions, a defined size (the valid bytes of the stream) and a status code that every
-// seek and transfer sets. With encoding on, each stored byte is combined with the key byte
-// of its stream position, so a stream written with encoding on must be read with it on.
+// seek and transfer sets. With encoding on, each stored byte is combined (XOR) with the byte
+// of a fixed 256-byte key table chosen by its stream position, so a stream written with
+// encoding on must be read with it on, by a program that uses the very same key table.
 //
 // Copies of a device share its file, memory block or buffer and keep positions and status
 // of their own; the shared store is released (and a buffered file written back) once, by
