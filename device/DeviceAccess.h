@@ -29,8 +29,9 @@ public:
   // Appends `desc`, which the description takes over; false (and `desc` deleted) without memory.
   static bool Adopt(DeviceDescription& device, ParameterDesc* desc);
 
-  // Exchanges the contents of two tables, reserved words included.
+  // Exchange the whole contents of two tables or two descriptions.
   static void Swap(DeviceTable& a, DeviceTable& b);
+  static void Swap(DeviceDescription& a, DeviceDescription& b);
 
   // Room for at least `count` entries; false without memory.
   static bool Reserve(DeviceTable& table, unsigned long count);

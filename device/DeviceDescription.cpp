@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "device/DeviceAccess.h"
 #include "param/ParamAccess.h"
@@ -70,20 +71,23 @@ DeviceDescription::~DeviceDescription() {
   Clear();
 }
 
+// The copy is made aside and then exchanged with this object's contents: `other` may be a
+// device nested somewhere inside this one, which the old contents take along when they go.
 const DeviceDescription& DeviceDescription::operator=(DeviceDescription& other) {
   if (&other == this) return *this;
-  Clear();
-  m_nReserved = other.m_nReserved;
-  m_guid = other.m_guid;
-  m_dwFlags = other.m_dwFlags;
-  m_dwAddress = other.m_dwAddress;
-  m_dwNumOfDWords = other.m_dwNumOfDWords;
-  m_pszName = KorParamCopyText(other.m_pszName);
-  m_pszProjectName = KorParamCopyText(other.m_pszProjectName);
-  m_pszInstanceName = KorParamCopyText(other.m_pszInstanceName);
-  m_pszInfoText = KorParamCopyText(other.m_pszInfoText);
-  KorDeviceAccess::Reserve(*this, other.m_nCount);
-  for (unsigned int i = 0; i < other.m_nCount; ++i) AddParameter(other.m_ppParams[i]);
+  DeviceDescription copy;
+  copy.m_nReserved = other.m_nReserved;
+  copy.m_guid = other.m_guid;
+  copy.m_dwFlags = other.m_dwFlags;
+  copy.m_dwAddress = other.m_dwAddress;
+  copy.m_dwNumOfDWords = other.m_dwNumOfDWords;
+  copy.m_pszName = KorParamCopyText(other.m_pszName);
+  copy.m_pszProjectName = KorParamCopyText(other.m_pszProjectName);
+  copy.m_pszInstanceName = KorParamCopyText(other.m_pszInstanceName);
+  copy.m_pszInfoText = KorParamCopyText(other.m_pszInfoText);
+  KorDeviceAccess::Reserve(copy, other.m_nCount);
+  for (unsigned int i = 0; i < other.m_nCount; ++i) copy.AddParameter(other.m_ppParams[i]);
+  KorDeviceAccess::Swap(*this, copy);
   return *this;
 }
 
@@ -115,7 +119,7 @@ int DeviceDescription::operator==(DeviceDescription& other) {
 
 int DeviceDescription::operator!=(DeviceDescription& other) { return !(*this == other); }
 
-void DeviceDescription::SetGUID(GUID& guid) { std::memcpy(&m_guid, &guid, sizeof m_guid); }
+void DeviceDescription::SetGUID(GUID& guid) { std::memmove(&m_guid, &guid, sizeof m_guid); }
 GUID& DeviceDescription::GetGUID() { return m_guid; }
 int DeviceDescription::HasGUID() { return std::memcmp(&m_guid, &ms_guidEmpty, sizeof m_guid) != 0; }
 
@@ -270,6 +274,21 @@ bool KorDeviceAccess::Adopt(DeviceDescription& device, ParameterDesc* desc) {
   }
   device.m_ppParams[device.m_nCount++] = desc;
   return true;
+}
+
+void KorDeviceAccess::Swap(DeviceDescription& a, DeviceDescription& b) {
+  std::swap(a.m_nReserved, b.m_nReserved);
+  std::swap(a.m_guid, b.m_guid);
+  std::swap(a.m_dwFlags, b.m_dwFlags);
+  std::swap(a.m_dwAddress, b.m_dwAddress);
+  std::swap(a.m_pszName, b.m_pszName);
+  std::swap(a.m_pszProjectName, b.m_pszProjectName);
+  std::swap(a.m_pszInstanceName, b.m_pszInstanceName);
+  std::swap(a.m_pszInfoText, b.m_pszInfoText);
+  std::swap(a.m_nCount, b.m_nCount);
+  std::swap(a.m_dwNumOfDWords, b.m_dwNumOfDWords);
+  std::swap(a.m_ppParams, b.m_ppParams);
+  std::swap(a.m_nCapacity, b.m_nCapacity);
 }
 
 void KorDeviceAccess::Reset(DeviceDescription& device) {

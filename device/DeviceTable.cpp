@@ -32,12 +32,15 @@ DeviceTable::DeviceTable(const DeviceTable& other)
 
 DeviceTable::~DeviceTable() { Clear(); }
 
+// The copy is made aside and then exchanged with this table's contents: `other` may be a
+// table nested inside one of this table's devices, which the old contents take along.
 const DeviceTable& DeviceTable::operator=(DeviceTable& other) {
   if (&other == this) return *this;
-  Clear();
-  m_nReserved = other.m_nReserved;
-  KorDeviceAccess::Reserve(*this, other.m_nCount);
-  for (unsigned int i = 0; i < other.m_nCount; ++i) AddDevice(other.m_ppDevices[i]);
+  DeviceTable copy;
+  copy.m_nReserved = other.m_nReserved;
+  KorDeviceAccess::Reserve(copy, other.m_nCount);
+  for (unsigned int i = 0; i < other.m_nCount; ++i) copy.AddDevice(other.m_ppDevices[i]);
+  KorDeviceAccess::Swap(*this, copy);
   return *this;
 }
 

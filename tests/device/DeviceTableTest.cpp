@@ -188,4 +188,33 @@ TEST(DeviceTable, CopiesSurviveTheirSource) {
   ExpectSameTable(reference, assigned, "self");
 }
 
+// Assignment from a part of the target itself: the source is copied before the target's old
+// contents, which own it, are freed.
+TEST(DeviceTable, AssignmentFromAPartOfItself) {
+  {
+    DeviceTable plant = MakeNestedCatalogue();
+    DeviceTable* sensors = TableParam(*plant.GetDevice(0), "Sensors")->GetDeviceTable();
+    DeviceTable expected(*sensors);
+    plant = *sensors;
+    ExpectSameTable(expected, plant, "table from its nested table");
+  }
+  {
+    DeviceTable plant = MakeNestedCatalogue();
+    DeviceDescription& pump = *plant.GetDevice(0);
+    DeviceDescription& sensor = *TableParam(pump, "Sensors")->GetDevice(0);
+    DeviceDescription expected(sensor);
+    pump = sensor;
+    ExpectSameDevice(expected, pump, "device from its nested device");
+  }
+  {
+    DeviceTable plant = MakeNestedCatalogue();
+    ParameterDeviceTable& sensors = *TableParam(*plant.GetDevice(0), "Sensors");
+    ParameterDeviceTable& probes = *TableParam(*sensors.GetDevice(0), "Probes");
+    ParameterDeviceTable expected(probes);
+    sensors = probes;
+    EXPECT_TRUE(sensors == expected);
+    ExpectSameTable(*expected.GetDeviceTable(), *sensors.GetDeviceTable(), "parameter");
+  }
+}
+
 }  // namespace

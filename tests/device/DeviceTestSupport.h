@@ -136,6 +136,12 @@ inline DeviceTable MakeNestedCatalogue() {
   return plant;
 }
 
+// The device-table parameter of the named descriptor of a device, or null.
+inline ParameterDeviceTable* TableParam(DeviceDescription& device, const char* name) {
+  ParameterDesc* desc = device.GetParameterByName(const_cast<char*>(name), PT_DEVICETABLE);
+  return desc ? dynamic_cast<ParameterDeviceTable*>(desc->GetParameter()) : nullptr;
+}
+
 void ExpectSameTable(DeviceTable& expected, DeviceTable& actual, const std::string& where);
 
 // Every field of two descriptions, and of the tables their parameters hold, down to the
