@@ -42,14 +42,21 @@ public:
     if (!m_used || !bits) return;
     const int limbs = bits / 32;
     const int shift = bits % 32;
-    std::uint32_t out[kLimbs] = {0};
-    for (int i = 0; i < m_used; ++i) {
+    // From the top down, so that every source limb is read before it is overwritten.
+    m_limb[m_used + limbs] = 0;
+    for (int i = m_used - 1; i >= 0; --i) {
       const std::uint64_t v = static_cast<std::uint64_t>(m_limb[i]) << shift;
-      out[i + limbs] |= static_cast<std::uint32_t>(v);
-      if (i + limbs + 1 < kLimbs) out[i + limbs + 1] |= static_cast<std::uint32_t>(v >> 32);
+      m_limb[i + limbs + 1] |= static_cast<std::uint32_t>(v >> 32);
+      m_limb[i + limbs] = static_cast<std::uint32_t>(v);
     }
+    for (int i = 0; i < limbs; ++i) m_limb[i] = 0;
     m_used += limbs + 1;
-    std::memcpy(m_limb, out, sizeof out);
+    Trim();
+  }
+
+  void ShiftRightOne() {
+    for (int i = 0; i < m_used; ++i)
+      m_limb[i] = (m_limb[i] >> 1) | (i + 1 < m_used ? m_limb[i + 1] << 31 : 0);
     Trim();
   }
 
@@ -62,7 +69,7 @@ public:
 
   void Subtract(const BigNum& other) {  // requires *this >= other
     std::int64_t borrow = 0;
-    for (int i = 0; i < m_used; ++i) {
+    for (int i = 0; i < m_used && (borrow || i < other.m_used); ++i) {
       std::int64_t d = static_cast<std::int64_t>(m_limb[i]) - borrow -
                        (i < other.m_used ? static_cast<std::int64_t>(other.m_limb[i]) : 0);
       borrow = d < 0;
@@ -72,12 +79,12 @@ public:
     Trim();
   }
 
-  // Quotient of *this / divisor when it is below 2^40; *this becomes the remainder.
+  // Quotient of *this / divisor when it is below 2^41; *this becomes the remainder.
   std::uint64_t DivideSmallQuotient(const BigNum& divisor) {
     std::uint64_t quotient = 0;
-    for (int bit = 40; bit >= 0; --bit) {
-      BigNum shifted = divisor;
-      shifted.ShiftLeft(bit);
+    BigNum shifted = divisor;
+    shifted.ShiftLeft(40);
+    for (int bit = 40; bit >= 0; --bit, shifted.ShiftRightOne()) {
       if (Compare(shifted) >= 0) {
         Subtract(shifted);
         quotient |= static_cast<std::uint64_t>(1) << bit;

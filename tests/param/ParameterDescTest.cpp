@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ParamTestSupport.h"
+#include "support/HeapProbe.h"
 
 namespace {
 
@@ -192,6 +193,32 @@ TEST(ParamDesc, LoadOfNullEmptiesTheDescriptor) {
   EXPECT_EQ(nullptr, d.GetParameter());
   EXPECT_STREQ("", d.GetName());
   EXPECT_STREQ("", d.GetComment());
+}
+
+}  // namespace
+
+namespace {
+
+// Without memory for texts, texts are simply absent: nothing fails or crashes, and images
+// stay well formed.
+TEST(ParamDesc, TextsWithoutMemoryAreAbsent) {
+  ParameterDesc source(5, T("name"), PT_STRING, T("comment"));
+  source.GetParameter()->SetValue(T("value"));
+  Bytes image = SaveImage(source, 0);
+  HeapProbe probe;
+  HeapProbe::failAll() = true;
+  ParameterDesc copy(source);
+  EXPECT_STREQ("", copy.GetName());
+  EXPECT_STREQ("", copy.GetParameter()->GetStringValue());
+  ParameterDesc loaded;
+  EXPECT_EQ(image.data() + image.size(), loaded.LoadChecked(image.data(), image.size()));
+  EXPECT_EQ(5, loaded.GetId());
+  EXPECT_STREQ("", loaded.GetComment());
+  EXPECT_EQ(PT_STRING, loaded.GetType());
+  EXPECT_EQ(15u, loaded.GetSize());
+  EXPECT_EQ(15u, SaveImage(loaded, 1).size());
+  HeapProbe::failAll() = false;
+  EXPECT_GT(HeapProbe::requests(), 0);
 }
 
 }  // namespace
