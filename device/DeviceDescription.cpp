@@ -173,9 +173,10 @@ ParameterDesc* DeviceDescription::GetParameter(unsigned long index) {
 }
 
 ParameterDesc* DeviceDescription::GetParameterById(long id, ParameterType type) {
+  const long storedId = KorParamClamp32(id);  // as SetId stores it
   for (unsigned int i = 0; i < m_nCount; ++i) {
     ParameterDesc* desc = m_ppParams[i];
-    if (desc->GetId() == id && (type == PT_NONE || desc->GetType() == type)) return desc;
+    if (desc->GetId() == storedId && (type == PT_NONE || desc->GetType() == type)) return desc;
   }
   return 0;
 }

@@ -77,7 +77,7 @@ public:
   // Loads an untrusted image of `length` bytes into this object, whatever its class. Returns
   // the cursor past the image, or null when the image is malformed or truncated (or the
   // cursor is null); then the object is left empty: its type code as before, value zero,
-  // no text, bounds zero, no entries. Never reads outside the `length` bytes.
+  // no text, bounds zero, no entries, no devices. Never reads outside the `length` bytes.
   unsigned char* LoadChecked(unsigned char* cursor, unsigned long length, int swap = 0);
 
 protected:
