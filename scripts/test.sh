@@ -35,13 +35,14 @@ stage() {
   fi
 }
 
-preset() {  # configure, build and test one preset
-  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" && ctest --preset "$1" -j2
+preset() {  # configure, build and test one preset (tests on, also after scripts/demo.sh)
+  cmake --preset "$1" -DKORUTIL_BUILD_TESTS=ON >/dev/null && cmake --build --preset "$1" &&
+    ctest --preset "$1" -j2 --no-tests=error
 }
 
 wine_tests() {  # the Windows build, its tests under Wine inside one X display
-  cmake --preset mingw64 >/dev/null && cmake --build --preset mingw64 &&
-    xvfb-run -a ctest --preset mingw64
+  cmake --preset mingw64 -DKORUTIL_BUILD_TESTS=ON >/dev/null && cmake --build --preset mingw64 &&
+    xvfb-run -a ctest --preset mingw64 --no-tests=error
 }
 
 i686_dll() {  # the 32-bit DLL: build only, then its export table
@@ -49,8 +50,11 @@ i686_dll() {  # the 32-bit DLL: build only, then its export table
     scripts/check-exports.sh build/mingw32/bin/KorUtil.dll
 }
 
-demo() {
-  build/native/demo/KorUtilDemo
+demo() {  # as scripts/demo.sh runs it: the demo stores a catalogue, korutil shows it
+  local catalogue=build/native/demo-catalogue.bin
+  rm -f "$catalogue"
+  build/native/demo/KorUtilDemo "$catalogue" &&
+    { [ ! -f "$catalogue" ] || build/native/tools/korutil show "$catalogue"; }
 }
 
 stage native preset native

@@ -1,0 +1,89 @@
+// CatalogFileTest.cpp - the catalogue file code of korutil in-process: safe rewriting when
+// writes fail, and the checked read.
+#include "platform/PlatformFile.h"
+#include "tests/support/ScopedOps.h"
+#include "tests/tools/CatalogFixtures.h"
+#include "tests/tools/ToolRunner.h"
+#include "tools/CatalogFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+// Scratch files that a write left beside `path`.
+int LeftOvers(const std::string& path) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    if (entry.path().filename().string().rfind(path + ".korutil-", 0) == 0) ++count;
+  return count;
+}
+
+long HalfWrite(KorFile file, const void* buffer, long count) {
+  return KorPlatformFileDefault().write(file, buffer, count / 2);
+}
+long FailWrite(KorFile, const void*, long) { return -1; }
+KorFile FailCreate(const char* path, unsigned int flags) {
+  if (flags & KOR_OF_CREATE) return KOR_FILE_NONE;
+  return KorPlatformFileDefault().open(path, flags);
+}
+
+TEST(ToolsCatalogFile, FailedWriteLeavesTheOldFileWhole) {
+  const std::string path = "tools-safe-write.bin";
+  DeviceTable pump;
+  MakePumpCatalog(pump);
+  ASSERT_TRUE(StoreCatalog(path, pump, false, false));
+  const std::string before = ReadWholeFile(path);
+  DeviceTable other;
+  MakeEveryTypeCatalog(other);
+
+  struct Case {
+    const char* what;
+    long (*write)(KorFile, const void*, long);
+    KorFile (*open)(const char*, unsigned int);
+  } cases[] = {{"short write", HalfWrite, nullptr},
+               {"failed write", FailWrite, nullptr},
+               {"no new file", nullptr, FailCreate}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    {
+      ScopedOps<KorFileOps> ops(KorPlatformFile());
+      if (c.write) ops->write = c.write;
+      if (c.open) ops->open = c.open;
+      EXPECT_FALSE(WriteCatalog(path, CatalogForm(), other, &error));
+    }
+    EXPECT_NE(std::string::npos, error.find("the file is unchanged")) << error;
+    EXPECT_TRUE(before == ReadWholeFile(path));
+    EXPECT_EQ(0, LeftOvers(path));
+  }
+
+  // Without faults the file is replaced and reads back.
+  std::string error;
+  ASSERT_TRUE(WriteCatalog(path, CatalogForm(), other, &error)) << error;
+  EXPECT_EQ(0, LeftOvers(path));
+  DeviceTable loaded;
+  ASSERT_TRUE(ReadCatalog(path, CatalogForm(), loaded, &error)) << error;
+  EXPECT_EQ(2u, loaded.GetCount());
+  std::remove(path.c_str());
+}
+
+TEST(ToolsCatalogFile, ReadRefusesAFileThatCannotBeRead) {
+  const std::string path = "tools-unreadable.bin";
+  DeviceTable pump;
+  MakePumpCatalog(pump);
+  ASSERT_TRUE(StoreCatalog(path, pump, false, false));
+  std::string error;
+  DeviceTable table;
+  {
+    ScopedOps<KorFileOps> ops(KorPlatformFile());
+    ops->read = [](KorFile, void*, long) -> long { return -1; };
+    EXPECT_FALSE(ReadCatalog(path, CatalogForm(), table, &error));
+  }
+  EXPECT_NE(std::string::npos, error.find("cannot read the file")) << error;
+  EXPECT_EQ(0u, table.GetCount());
+  std::remove(path.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,652 @@
+// CatalogJson.cpp - a device catalogue as JSON and back, byte for byte.
+#include "tools/CatalogJson.h"
+
+#include "tools/GuidText.h"
+#include "tools/Latin1Text.h"
+#include "tools/ParameterValue.h"
+
+#include <korutil/KorFrame.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Reserved words: carried by images only, so they are read from and written into images.
+
+uint32_t ReadWord(const std::vector<unsigned char>& image, size_t offset) {
+  uint32_t word = 0;
+  if (image.size() >= offset + 4) std::memcpy(&word, image.data() + offset, 4);
+  return word;
+}
+
+uint32_t TableReserved(DeviceTable& table) {
+  std::vector<unsigned char> image(table.GetSize());
+  table.Save(image.data(), 0);
+  return ReadWord(image, 0);  // the table image starts with its reserved word
+}
+
+uint32_t DeviceReserved(DeviceDescription& device) {
+  std::vector<unsigned char> image(device.GetSize());
+  device.Save(image.data(), 0);
+  return ReadWord(image, 4);  // after the 4-byte size field
+}
+
+template <typename Object>
+void SetReserved(Object& object, size_t offset, uint32_t reserved) {
+  if (reserved == 0) return;  // what the constructors give
+  std::vector<unsigned char> image(object.GetSize());
+  object.Save(image.data(), 0);
+  std::memcpy(image.data() + offset, &reserved, 4);
+  object.Load(image.data(), 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Object to JSON.
+
+std::string Text(const char* bytes) { return Latin1ToUtf8(bytes ? bytes : ""); }
+
+// A real value as a JSON number that converts back to the same bits, or "16#<bits>".
+Json FloatToJson(float value) {
+  if (!std::isfinite(value)) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    char text[16];
+    std::snprintf(text, sizeof text, "16#%08X", static_cast<unsigned int>(bits));
+    return text;
+  }
+  // The shortest decimal that reads back as this float, kept only when it converts back
+  // through double precision to the same float; else the exact widened value.
+  for (int digits = 1; digits <= 9; ++digits) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(text, nullptr) != value) continue;
+    const double shortest = std::strtod(text, nullptr);
+    if (std::fabs(shortest) <= FLT_MAX && static_cast<float>(shortest) == value &&
+        std::signbit(shortest) == std::signbit(value))
+      return shortest;
+    break;
+  }
+  return static_cast<double>(value);
+}
+
+Json DoubleToJson(double value) {
+  if (!std::isfinite(value)) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    char text[24];
+    std::snprintf(text, sizeof text, "16#%08X%08X", static_cast<unsigned int>(bits >> 32),
+                  static_cast<unsigned int>(bits & 0xFFFFFFFFu));
+    return text;
+  }
+  return value;  // written with the digits that read back to the same double
+}
+
+template <typename T>
+T ValueAs(Parameter& parameter) {
+  unsigned char bytes[8];
+  ReadValueBytes(parameter, bytes);
+  T value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+Json ParameterToJson(ParameterDesc& desc) {
+  Json json;
+  json["id"] = static_cast<int32_t>(desc.GetId());
+  json["name"] = Text(desc.GetName());
+  json["comment"] = Text(desc.GetComment());
+  Parameter* parameter = desc.GetParameter();
+  const int type = desc.GetType();
+  if (type >= PT_NONE && type <= PT_DEVICETABLE)
+    json["type"] = TypeName(type);
+  else
+    json["type"] = type;
+  if (!parameter) return json;
+
+  switch (type) {
+    case PT_BOOL: {
+      const uint8_t byte = ValueAs<uint8_t>(*parameter);
+      json["value"] = byte <= 1 ? Json(byte == 1) : Json(byte);
+      break;
+    }
+    case PT_SINT: json["value"] = ValueAs<int8_t>(*parameter); break;
+    case PT_INT: json["value"] = ValueAs<int16_t>(*parameter); break;
+    case PT_DINT: json["value"] = ValueAs<int32_t>(*parameter); break;
+    case PT_BYTE:
+    case PT_USINT: json["value"] = ValueAs<uint8_t>(*parameter); break;
+    case PT_WORD:
+    case PT_UINT: json["value"] = ValueAs<uint16_t>(*parameter); break;
+    case PT_DWORD:
+    case PT_UDINT:
+    case PT_TIME: json["value"] = ValueAs<uint32_t>(*parameter); break;
+    case PT_REAL: json["value"] = FloatToJson(ValueAs<float>(*parameter)); break;
+    case PT_LREAL: json["value"] = DoubleToJson(ValueAs<double>(*parameter)); break;
+    case PT_STRING: json["value"] = Text(parameter->GetStringValue()); break;
+    case PT_SUBRANGE:
+      if (ParameterSubRange* range = dynamic_cast<ParameterSubRange*>(parameter)) {
+        json["lower"] = static_cast<int32_t>(range->GetLower());
+        json["upper"] = static_cast<int32_t>(range->GetUpper());
+      }
+      json["value"] = ValueAs<int32_t>(*parameter);
+      break;
+    case PT_SUBRANGE_REAL:
+      if (ParameterSubRangeReal* range = dynamic_cast<ParameterSubRangeReal*>(parameter)) {
+        json["lower"] = FloatToJson(range->GetLower());
+        json["upper"] = FloatToJson(range->GetUpper());
+      }
+      json["value"] = FloatToJson(ValueAs<float>(*parameter));
+      break;
+    case PT_SUBRANGE_LREAL:
+      if (ParameterSubRangeLReal* range = dynamic_cast<ParameterSubRangeLReal*>(parameter)) {
+        json["lower"] = DoubleToJson(range->GetLower());
+        json["upper"] = DoubleToJson(range->GetUpper());
+      }
+      json["value"] = DoubleToJson(ValueAs<double>(*parameter));
+      break;
+    case PT_ENUM:
+      if (ParameterEnum* list = dynamic_cast<ParameterEnum*>(parameter)) {
+        Json entries = Json::array();
+        for (unsigned long i = 0; i < list->GetCount(); ++i) {
+          EnumVal* entry = list->GetValue(i);
+          Json item;
+          item["value"] = static_cast<int32_t>(entry->GetValue());
+          item["text"] = Text(entry->GetString());
+          entries.push_back(item);
+        }
+        json["entries"] = entries;
+      }
+      json["value"] = ValueAs<int32_t>(*parameter);
+      break;
+    case PT_DEVICETABLE:
+      if (ParameterDeviceTable* table = dynamic_cast<ParameterDeviceTable*>(parameter))
+        json["table"] = TableToJson(*table->GetDeviceTable());
+      break;
+    default: break;  // PT_NONE and codes outside 0 to 19 hold no value
+  }
+  return json;
+}
+
+Json DeviceToJson(DeviceDescription& device) {
+  Json json;
+  json["name"] = Text(device.GetName());
+  json["project"] = Text(device.GetProjectName());
+  json["instance"] = Text(device.GetInstanceName());
+  json["info"] = Text(device.GetInfoText());
+  json["guid"] = GuidToText(device.GetGUID());
+  json["flags"] = static_cast<uint32_t>(device.GetFlags());
+  json["address"] = static_cast<uint32_t>(device.GetAddress());
+  json["dwords"] = static_cast<uint32_t>(device.GetNumOfDWords());
+  if (const uint32_t reserved = DeviceReserved(device)) json["reserved"] = reserved;
+  Json parameters = Json::array();
+  for (unsigned long i = 0; i < device.GetCount(); ++i)
+    parameters.push_back(ParameterToJson(*device.GetParameter(i)));
+  json["parameters"] = parameters;
+  return json;
+}
+
+// ---------------------------------------------------------------------------------------
+// JSON to object. Every reader names the place of a fault in *error and returns false.
+
+class Builder {
+ public:
+  explicit Builder(std::string* error) : error_(error) {}
+
+  bool ReadTable(const Json& json, const std::string& path, DeviceTable& table, int depth);
+
+ private:
+  bool Fail(const std::string& path, const std::string& what) {
+    *error_ = (path.empty() ? std::string("top level") : path) + ": " + what;
+    return false;
+  }
+
+  static std::string Member(const std::string& path, const char* key) {
+    return path.empty() ? key : path + "." + key;
+  }
+
+  // Refuses keys other than `keys`: a misspelt key would otherwise be ignored silently.
+  bool OnlyKeys(const Json& json, const std::string& path, const std::string& what,
+                std::initializer_list<const char*> keys) {
+    for (auto item = json.begin(); item != json.end(); ++item) {
+      bool known = false;
+      for (const char* key : keys) known = known || item.key() == key;
+      if (!known) {
+        std::string list;
+        for (const char* key : keys) list += (list.empty() ? "" : ", ") + std::string(key);
+        return Fail(Member(path, item.key().c_str()),
+                    "is not a key of " + what + " (" + list + ")");
+      }
+    }
+    return true;
+  }
+
+  bool Object(const Json& json, const std::string& path) {
+    return json.is_object() || Fail(path, "should be an object { ... }");
+  }
+
+  // An integer within [low, high].
+  bool Integer(const Json& json, const std::string& path, int64_t low, int64_t high,
+               const char* range, int64_t* value) {
+    if (!json.is_number_integer())
+      return Fail(path, "should be a whole number (" + std::string(range) + ")");
+    if (json.is_number_unsigned()) {
+      const uint64_t u = json.get<uint64_t>();
+      if (u > static_cast<uint64_t>(high))
+        return Fail(path, json.dump() + " is out of range (" + range + ")");
+      *value = static_cast<int64_t>(u);
+    } else {
+      *value = json.get<int64_t>();
+    }
+    if (*value < low || *value > high)
+      return Fail(path, json.dump() + " is out of range (" + range + ")");
+    return true;
+  }
+
+  bool Word(const Json& parent, const char* key, const std::string& path, uint32_t* value) {
+    *value = 0;
+    if (!parent.contains(key)) return true;
+    int64_t v;
+    if (!Integer(parent[key], Member(path, key), 0, 0xFFFFFFFFll, "0..4294967295", &v))
+      return false;
+    *value = static_cast<uint32_t>(v);
+    return true;
+  }
+
+  // A text member; absent gives `present` false.
+  bool TextMember(const Json& parent, const char* key, const std::string& path, std::string* bytes,
+                  bool* present) {
+    *present = parent.contains(key);
+    bytes->clear();
+    if (!*present) return true;
+    const Json& json = parent[key];
+    if (!json.is_string()) return Fail(Member(path, key), "should be a text \"...\"");
+    std::string why;
+    if (!Utf8ToLatin1(json.get_ref<const std::string&>(), bytes, &why))
+      return Fail(Member(path, key), why);
+    return true;
+  }
+
+  // "16#" followed by exactly `digits` hexadecimal digits.
+  static bool Bits(const std::string& text, int digits, uint64_t* bits) {
+    if (text.size() != static_cast<size_t>(3 + digits) || text.compare(0, 3, "16#") != 0)
+      return false;
+    uint64_t value = 0;
+    for (size_t i = 3; i < text.size(); ++i) {
+      const char c = text[i];
+      int digit;
+      if (c >= '0' && c <= '9')
+        digit = c - '0';
+      else if (c >= 'A' && c <= 'F')
+        digit = c - 'A' + 10;
+      else if (c >= 'a' && c <= 'f')
+        digit = c - 'a' + 10;
+      else
+        return false;
+      value = value * 16 + static_cast<uint64_t>(digit);
+    }
+    *bits = value;
+    return true;
+  }
+
+  bool Real(const Json& json, const std::string& path, float* value) {
+    if (json.is_string()) {
+      uint64_t bits;
+      if (!Bits(json.get_ref<const std::string&>(), 8, &bits))
+        return Fail(path, "should be a number, or \"16#\" and 8 hexadecimal digits of its bits");
+      const uint32_t word = static_cast<uint32_t>(bits);
+      std::memcpy(value, &word, 4);
+      return true;
+    }
+    if (!json.is_number()) return Fail(path, "should be a number");
+    const double number = json.get<double>();
+    if (std::fabs(number) > FLT_MAX)
+      return Fail(path, json.dump() + " is beyond the range of REAL");
+    *value = static_cast<float>(number);
+    return true;
+  }
+
+  bool LReal(const Json& json, const std::string& path, double* value) {
+    if (json.is_string()) {
+      uint64_t bits;
+      if (!Bits(json.get_ref<const std::string&>(), 16, &bits))
+        return Fail(path, "should be a number, or \"16#\" and 16 hexadecimal digits of its bits");
+      std::memcpy(value, &bits, 8);
+      return true;
+    }
+    if (!json.is_number()) return Fail(path, "should be a number");
+    *value = json.get<double>();
+    return true;
+  }
+
+  bool ReadDevice(const Json& json, const std::string& path, DeviceTable& table, int depth);
+  bool ReadParameter(const Json& json, const std::string& path, DeviceDescription& device,
+                     int depth);
+  bool ReadValue(const Json& json, const std::string& path, Parameter& parameter);
+
+  std::string* error_;
+};
+
+// Deeper nesting than the library's checked load accepts would give a file that cannot be
+// read back.
+const int kMaxDepth = 32;
+
+bool Builder::ReadTable(const Json& json, const std::string& path, DeviceTable& table, int depth) {
+  if (!Object(json, path) || !OnlyKeys(json, path, "a device table", {"reserved", "devices"}))
+    return false;
+  if (depth > kMaxDepth)
+    return Fail(path, "device tables nest deeper than " + std::to_string(kMaxDepth) + " levels");
+  uint32_t reserved;
+  if (!Word(json, "reserved", path, &reserved)) return false;
+  if (json.contains("devices")) {
+    const Json& devices = json["devices"];
+    const std::string where = Member(path, "devices");
+    if (!devices.is_array()) return Fail(where, "should be a list [ ... ]");
+    for (size_t i = 0; i < devices.size(); ++i)
+      if (!ReadDevice(devices[i], where + "[" + std::to_string(i) + "]", table, depth))
+        return false;
+  }
+  SetReserved(table, 0, reserved);
+  return true;
+}
+
+bool Builder::ReadDevice(const Json& json, const std::string& path, DeviceTable& table, int depth) {
+  if (!Object(json, path) || !OnlyKeys(json, path, "a device",
+                                       {"name", "project", "instance", "info", "guid", "flags",
+                                        "address", "dwords", "reserved", "parameters"}))
+    return false;
+  std::string name, project, instance, info;
+  bool hasName, hasProject, hasInstance, hasInfo;
+  if (!TextMember(json, "name", path, &name, &hasName) ||
+      !TextMember(json, "project", path, &project, &hasProject) ||
+      !TextMember(json, "instance", path, &instance, &hasInstance) ||
+      !TextMember(json, "info", path, &info, &hasInfo))
+    return false;
+  DeviceDescription device(hasName ? &name[0] : nullptr, hasProject ? &project[0] : nullptr,
+                           hasInstance ? &instance[0] : nullptr);
+  if (hasInfo) device.SetInfoText(&info[0]);
+
+  if (json.contains("guid")) {
+    const Json& text = json["guid"];
+    if (!text.is_string()) return Fail(Member(path, "guid"), "should be a GUID text \"{...}\"");
+    std::string copy = text.get<std::string>();
+    GUID guid = {};
+    if (!KorUtilStringToGUID(&copy[0], &guid))
+      return Fail(Member(path, "guid"),
+                  "\"" + copy + "\" is not a GUID: " + GuidRefusalReason(copy));
+    device.SetGUID(guid);
+  }
+  uint32_t flags, address, dwords, reserved;
+  if (!Word(json, "flags", path, &flags) || !Word(json, "address", path, &address) ||
+      !Word(json, "dwords", path, &dwords) || !Word(json, "reserved", path, &reserved))
+    return false;
+  device.SetFlags(flags, 1);
+  device.SetAddress(address);
+  device.SetNumOfDWords(dwords);
+
+  if (json.contains("parameters")) {
+    const Json& parameters = json["parameters"];
+    const std::string where = Member(path, "parameters");
+    if (!parameters.is_array()) return Fail(where, "should be a list [ ... ]");
+    for (size_t i = 0; i < parameters.size(); ++i)
+      if (!ReadParameter(parameters[i], where + "[" + std::to_string(i) + "]", device, depth))
+        return false;
+  }
+  SetReserved(device, 4, reserved);  // after the 4-byte size field
+  table.AddDevice(&device);
+  return true;
+}
+
+bool Builder::ReadParameter(const Json& json, const std::string& path, DeviceDescription& device,
+                            int depth) {
+  if (!Object(json, path)) return false;
+  if (!json.contains("type"))
+    return Fail(path, "has no \"type\" (BOOL, SINT, INT, DINT, ..., ENUM, DEVICETABLE)");
+  const Json& typeJson = json["type"];
+  int64_t type = -1;
+  if (typeJson.is_string()) {
+    type = TypeFromName(typeJson.get<std::string>());
+    if (type < 0)
+      return Fail(Member(path, "type"),
+                  "unknown type \"" + typeJson.get<std::string>() +
+                      "\" (NONE, BOOL, SINT, INT, DINT, BYTE, WORD, DWORD, REAL, LREAL, STRING, "
+                      "TIME, SUBRANGE, SUBRANGE_REAL, SUBRANGE_LREAL, ENUM, USINT, UINT, UDINT, "
+                      "DEVICETABLE)");
+  } else if (!Integer(typeJson, Member(path, "type"), INT32_MIN, INT32_MAX,
+                      "a type name, or a code that fits 32 bits", &type)) {
+    return false;
+  }
+
+  // The keys each kind of parameter carries besides id, name, comment and type.
+  const std::string kind =
+      "a parameter of type " + (type >= PT_NONE && type <= PT_DEVICETABLE
+                                    ? std::string(TypeName(static_cast<int>(type)))
+                                    : std::to_string(type));
+  bool keysOk;
+  switch (type) {
+    case PT_SUBRANGE:
+    case PT_SUBRANGE_REAL:
+    case PT_SUBRANGE_LREAL:
+      keysOk =
+          OnlyKeys(json, path, kind, {"id", "name", "comment", "type", "lower", "upper", "value"});
+      break;
+    case PT_ENUM:
+      keysOk = OnlyKeys(json, path, kind, {"id", "name", "comment", "type", "entries", "value"});
+      break;
+    case PT_DEVICETABLE:
+      keysOk = OnlyKeys(json, path, kind, {"id", "name", "comment", "type", "table"});
+      break;
+    default:
+      if (ValueWidth(static_cast<ParameterType>(type)) > 0 || type == PT_STRING)
+        keysOk = OnlyKeys(json, path, kind, {"id", "name", "comment", "type", "value"});
+      else
+        keysOk = OnlyKeys(json, path, kind, {"id", "name", "comment", "type"});
+  }
+  if (!keysOk) return false;
+
+  int64_t id = -1;
+  if (json.contains("id") &&
+      !Integer(json["id"], Member(path, "id"), INT32_MIN, INT32_MAX, "a signed 32-bit number", &id))
+    return false;
+  std::string name, comment;
+  bool hasName, hasComment;
+  if (!TextMember(json, "name", path, &name, &hasName) ||
+      !TextMember(json, "comment", path, &comment, &hasComment))
+    return false;
+  char* namePtr = hasName ? &name[0] : nullptr;
+  char* commentPtr = hasComment ? &comment[0] : nullptr;
+  const long idValue = static_cast<long>(id);
+
+  if (type == PT_SUBRANGE) {
+    int64_t lower = 0, upper = 0;
+    if ((json.contains("lower") && !Integer(json["lower"], Member(path, "lower"), INT32_MIN,
+                                            INT32_MAX, "a signed 32-bit number", &lower)) ||
+        (json.contains("upper") && !Integer(json["upper"], Member(path, "upper"), INT32_MIN,
+                                            INT32_MAX, "a signed 32-bit number", &upper)))
+      return false;
+    ParameterDesc desc(idValue, namePtr, static_cast<long>(lower), static_cast<long>(upper),
+                       commentPtr);
+    if (json.contains("value") &&
+        !ReadValue(json["value"], Member(path, "value"), *desc.GetParameter()))
+      return false;
+    device.AddParameter(&desc);
+    return true;
+  }
+  if (type == PT_SUBRANGE_REAL) {
+    float lower = 0, upper = 0;
+    if ((json.contains("lower") && !Real(json["lower"], Member(path, "lower"), &lower)) ||
+        (json.contains("upper") && !Real(json["upper"], Member(path, "upper"), &upper)))
+      return false;
+    ParameterDesc desc(idValue, namePtr, lower, upper, commentPtr);
+    if (json.contains("value") &&
+        !ReadValue(json["value"], Member(path, "value"), *desc.GetParameter()))
+      return false;
+    device.AddParameter(&desc);
+    return true;
+  }
+  if (type == PT_SUBRANGE_LREAL) {
+    double lower = 0, upper = 0;
+    if ((json.contains("lower") && !LReal(json["lower"], Member(path, "lower"), &lower)) ||
+        (json.contains("upper") && !LReal(json["upper"], Member(path, "upper"), &upper)))
+      return false;
+    ParameterDesc desc(idValue, namePtr, lower, upper, commentPtr);
+    if (json.contains("value") &&
+        !ReadValue(json["value"], Member(path, "value"), *desc.GetParameter()))
+      return false;
+    device.AddParameter(&desc);
+    return true;
+  }
+  if (type == PT_ENUM) {
+    ParameterEnum list;
+    if (json.contains("entries")) {
+      const Json& entries = json["entries"];
+      const std::string where = Member(path, "entries");
+      if (!entries.is_array()) return Fail(where, "should be a list [ ... ]");
+      for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string at = where + "[" + std::to_string(i) + "]";
+        if (!Object(entries[i], at) ||
+            !OnlyKeys(entries[i], at, "an enumeration entry", {"value", "text"}))
+          return false;
+        int64_t value = 0;
+        if (entries[i].contains("value") &&
+            !Integer(entries[i]["value"], Member(at, "value"), INT32_MIN, INT32_MAX,
+                     "a signed 32-bit number", &value))
+          return false;
+        std::string text;
+        bool hasText;
+        if (!TextMember(entries[i], "text", at, &text, &hasText)) return false;
+        list.AddValue(static_cast<long>(value), hasText ? &text[0] : nullptr);
+      }
+    }
+    ParameterDesc desc(idValue, namePtr, &list, commentPtr);
+    if (json.contains("value") &&
+        !ReadValue(json["value"], Member(path, "value"), *desc.GetParameter()))
+      return false;
+    device.AddParameter(&desc);
+    return true;
+  }
+  if (type == PT_DEVICETABLE) {
+    // The descriptor makes the parameter of the class its code calls for; the nested table
+    // is built in place.
+    ParameterDesc desc(idValue, namePtr, PT_DEVICETABLE, commentPtr);
+    ParameterDeviceTable* table = dynamic_cast<ParameterDeviceTable*>(desc.GetParameter());
+    if (!table) return Fail(path, "the library made no device-table parameter");
+    if (json.contains("table") &&
+        !ReadTable(json["table"], Member(path, "table"), *table->GetDeviceTable(), depth + 1))
+      return false;
+    device.AddParameter(&desc);
+    return true;
+  }
+
+  ParameterDesc desc(idValue, namePtr, static_cast<ParameterType>(type), commentPtr);
+  if (json.contains("value") &&
+      !ReadValue(json["value"], Member(path, "value"), *desc.GetParameter()))
+    return false;
+  device.AddParameter(&desc);
+  return true;
+}
+
+// Sets the stored value exactly; integers must lie in the type's range.
+bool Builder::ReadValue(const Json& json, const std::string& path, Parameter& parameter) {
+  const ParameterType type = parameter.GetType();
+  unsigned char bytes[8] = {};
+  int64_t number = 0;
+  switch (type) {
+    case PT_BOOL:
+      if (json.is_boolean()) {
+        bytes[0] = json.get<bool>() ? 1 : 0;
+      } else {
+        if (!Integer(json, path, 0, 255, "true, false or a byte 0..255", &number)) return false;
+        bytes[0] = static_cast<unsigned char>(number);
+      }
+      break;
+    case PT_SINT: {
+      if (!Integer(json, path, -128, 127, "SINT: -128..127", &number)) return false;
+      const int8_t v = static_cast<int8_t>(number);
+      std::memcpy(bytes, &v, 1);
+      break;
+    }
+    case PT_INT: {
+      if (!Integer(json, path, -32768, 32767, "INT: -32768..32767", &number)) return false;
+      const int16_t v = static_cast<int16_t>(number);
+      std::memcpy(bytes, &v, 2);
+      break;
+    }
+    case PT_DINT:
+    case PT_SUBRANGE:
+    case PT_ENUM: {
+      if (!Integer(json, path, INT32_MIN, INT32_MAX, "-2147483648..2147483647", &number))
+        return false;
+      const int32_t v = static_cast<int32_t>(number);
+      std::memcpy(bytes, &v, 4);
+      break;
+    }
+    case PT_BYTE:
+    case PT_USINT:
+      if (!Integer(json, path, 0, 255, "0..255", &number)) return false;
+      bytes[0] = static_cast<unsigned char>(number);
+      break;
+    case PT_WORD:
+    case PT_UINT: {
+      if (!Integer(json, path, 0, 65535, "0..65535", &number)) return false;
+      const uint16_t v = static_cast<uint16_t>(number);
+      std::memcpy(bytes, &v, 2);
+      break;
+    }
+    case PT_DWORD:
+    case PT_UDINT:
+    case PT_TIME: {
+      if (!Integer(json, path, 0, 0xFFFFFFFFll, "0..4294967295", &number)) return false;
+      const uint32_t v = static_cast<uint32_t>(number);
+      std::memcpy(bytes, &v, 4);
+      break;
+    }
+    case PT_REAL:
+    case PT_SUBRANGE_REAL: {
+      float v;
+      if (!Real(json, path, &v)) return false;
+      std::memcpy(bytes, &v, 4);
+      break;
+    }
+    case PT_LREAL:
+    case PT_SUBRANGE_LREAL: {
+      double v;
+      if (!LReal(json, path, &v)) return false;
+      std::memcpy(bytes, &v, 8);
+      break;
+    }
+    case PT_STRING: {
+      if (!json.is_string()) return Fail(path, "should be a text \"...\"");
+      std::string text, why;
+      if (!Utf8ToLatin1(json.get_ref<const std::string&>(), &text, &why)) return Fail(path, why);
+      parameter.SetStringValue(&text[0]);
+      return true;
+    }
+    default: return Fail(path, "a parameter of this type holds no value");
+  }
+  WriteValueBytes(parameter, bytes);
+  return true;
+}
+
+}  // namespace
+
+Json TableToJson(DeviceTable& table) {
+  Json json;
+  if (const uint32_t reserved = TableReserved(table)) json["reserved"] = reserved;
+  Json devices = Json::array();
+  for (unsigned long i = 0; i < table.GetCount(); ++i)
+    devices.push_back(DeviceToJson(*table.GetDevice(i)));
+  json["devices"] = devices;
+  return json;
+}
+
+bool TableFromJson(const Json& json, DeviceTable& table, std::string* error) {
+  Builder builder(error);
+  return builder.ReadTable(json, "", table, 1);
+}

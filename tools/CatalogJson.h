@@ -1,0 +1,30 @@
+// CatalogJson.h - a device catalogue as JSON and back, byte for byte.
+//
+// The JSON form carries everything a catalogue image holds: per table its devices (and a
+// non-zero reserved word); per device the four texts, the GUID in registry text form, flags,
+// address, DWORD count, reserved word when non-zero, and the parameters; per parameter id,
+// name, comment, type name ("DINT", "SUBRANGE_REAL", ..., or the number of a code outside
+// 0 to 19), the stored value, the bounds of a subrange, the entries of an enumeration and
+// the nested table of a device-table parameter. Real values are numbers that convert back
+// to the same bits (non-finite ones as "16#" followed by their bits in hexadecimal), and
+// texts are single bytes shown as the characters U+0000 to U+00FF. So building a catalogue
+// from the JSON of a file gives the file's bytes again.
+#ifndef KORUTIL_TOOLS_CATALOGJSON_H
+#define KORUTIL_TOOLS_CATALOGJSON_H
+
+#include <korutil/Device.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+using Json = nlohmann::ordered_json;
+
+Json TableToJson(DeviceTable& table);
+
+// Fills the empty `table` from `json`. On bad input returns false and sets *error to one
+// line naming the place, e.g. "devices[0].parameters[1].value: 300 is out of range for
+// SINT (-128..127)"; the table is then in an unspecified state.
+bool TableFromJson(const Json& json, DeviceTable& table, std::string* error);
+
+#endif

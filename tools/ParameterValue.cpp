@@ -1,0 +1,77 @@
+// ParameterValue.cpp - the exact stored value of a parameter and its type names.
+#include "tools/ParameterValue.h"
+
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const char* const kTypeNames[] = {"NONE",   "BOOL",  "SINT",     "INT",           "DINT",
+                                  "BYTE",   "WORD",  "DWORD",    "REAL",          "LREAL",
+                                  "STRING", "TIME",  "SUBRANGE", "SUBRANGE_REAL", "SUBRANGE_LREAL",
+                                  "ENUM",   "USINT", "UINT",     "UDINT",         "DEVICETABLE"};
+const int kTypeCount = sizeof kTypeNames / sizeof kTypeNames[0];
+
+}  // namespace
+
+unsigned int ValueWidth(ParameterType type) {
+  switch (type) {
+    case PT_BOOL:
+    case PT_SINT:
+    case PT_BYTE:
+    case PT_USINT: return 1;
+    case PT_INT:
+    case PT_WORD:
+    case PT_UINT: return 2;
+    case PT_DINT:
+    case PT_DWORD:
+    case PT_REAL:
+    case PT_TIME:
+    case PT_SUBRANGE:
+    case PT_SUBRANGE_REAL:
+    case PT_ENUM:
+    case PT_UDINT: return 4;
+    case PT_LREAL:
+    case PT_SUBRANGE_LREAL: return 8;
+    default: return 0;
+  }
+}
+
+void ReadValueBytes(Parameter& parameter, unsigned char bytes[8]) {
+  std::memset(bytes, 0, 8);
+  const unsigned int width = ValueWidth(parameter.GetType());
+  if (width == 0) return;
+  // The value follows the 4-byte type code in every parameter class's image.
+  std::vector<unsigned char> image(parameter.GetSize());
+  if (image.size() < 4 + width) return;
+  parameter.Save(image.data(), 0);
+  std::memcpy(bytes, image.data() + 4, width);
+}
+
+void WriteValueBytes(Parameter& parameter, const unsigned char bytes[8]) {
+  const ParameterType type = parameter.GetType();
+  const unsigned int width = ValueWidth(type);
+  if (width == 0) return;
+  unsigned char image[12];
+  const int code = type;
+  std::memcpy(image, &code, 4);
+  std::memcpy(image + 4, bytes, width);
+  // The base class's own Load reads only the type code and the value, so the bounds and
+  // entries of the derived classes stay as they are.
+  parameter.Parameter::Load(image, 0);
+}
+
+const char* TypeName(int type) { return type >= 0 && type < kTypeCount ? kTypeNames[type] : ""; }
+
+int TypeFromName(const std::string& name) {
+  for (int i = 0; i < kTypeCount; ++i) {
+    const char* known = kTypeNames[i];
+    size_t k = 0;
+    while (k < name.size() && known[k] &&
+           std::toupper(static_cast<unsigned char>(name[k])) == known[k])
+      ++k;
+    if (k == name.size() && !known[k]) return i;
+  }
+  return -1;
+}
