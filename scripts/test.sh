@@ -54,7 +54,7 @@ demo() {  # as scripts/demo.sh runs it: the demo stores a catalogue, korutil sho
   local catalogue=build/native/demo-catalogue.bin
   rm -f "$catalogue"
   build/native/demo/KorUtilDemo "$catalogue" &&
-    { [ ! -f "$catalogue" ] || build/native/tools/korutil show "$catalogue"; }
+    { [ ! -f "$catalogue" ] || build/native/tools/korutil show --encoded "$catalogue"; }
 }
 
 stage native preset native
