@@ -70,8 +70,9 @@ bool ReadCatalog(const std::string& path, const CatalogForm& form, DeviceTable& 
   size_t used = 0;
   if (LoadsWhole(bytes, form.swap, table, &used)) return true;
   if (used > 0) {
-    *error = path + " holds " + std::to_string(bytes.size() - used) +
-             " more bytes after its device catalogue";
+    const size_t extra = bytes.size() - used;
+    *error = path + " holds " + std::to_string(extra) + (extra == 1 ? " byte" : " bytes") +
+             " more after its device catalogue";
     table.Clear();
     return false;
   }
@@ -130,6 +131,12 @@ bool WriteCatalog(const std::string& path, const CatalogForm& form, DeviceTable&
              "); the file is unchanged";
     return false;
   }
+#ifndef _WIN32
+  // The new file takes over the old one's permission bits (best effort). Windows has only
+  // the read-only attribute, which would stop the replacement and the clean-up.
+  const fs::file_status old = fs::status(fs::path(path), ec);
+  if (!ec && fs::exists(old)) fs::permissions(fs::path(scratch), old.permissions(), ec);
+#endif
   fs::rename(fs::path(scratch), fs::path(path), ec);
   if (ec) {
     std::error_code ignored;

@@ -177,7 +177,7 @@ TEST_F(ToolsCatalog, ShowRefusesWhatIsNoCatalogue) {
       {".", "is a folder"},
       {empty, "is empty"},
       {truncated, "is not a device catalogue"},
-      {trailing, "holds 1 more bytes after its device catalogue"},
+      {trailing, "holds 1 byte more after its device catalogue"},
       {swapped, "it reads with --swap"},
       {encoded, "it reads with --encoded"},
   };

@@ -60,9 +60,17 @@ TEST(ToolsCatalogFile, FailedWriteLeavesTheOldFileWhole) {
   }
 
   // Without faults the file is replaced and reads back.
+#ifndef _WIN32
+  namespace fs = std::filesystem;
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(path, mode);
+#endif
   std::string error;
   ASSERT_TRUE(WriteCatalog(path, CatalogForm(), other, &error)) << error;
   EXPECT_EQ(0, LeftOvers(path));
+#ifndef _WIN32
+  EXPECT_EQ(mode, fs::status(path).permissions() & fs::perms::all) << "permissions kept";
+#endif
   DeviceTable loaded;
   ASSERT_TRUE(ReadCatalog(path, CatalogForm(), loaded, &error)) << error;
   EXPECT_EQ(2u, loaded.GetCount());
