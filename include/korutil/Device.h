@@ -60,7 +60,7 @@ public:
   void SetGUID(GUID& guid);
   GUID& GetGUID();
   int HasGUID();  // 1 unless the GUID is all zero
-  void SetFlags(unsigned long mask, int on);
+  void SetFlags(unsigned long mask, int on);  // `on`: set the bits of `mask`; 0: clear them
   unsigned long GetFlags();
   int GetFlags(unsigned long mask);  // 1 when every bit of `mask` is set
   void SetAddress(unsigned long address);

@@ -13,6 +13,7 @@
 class KorSerDev;
 struct KorLock;
 
+// The library's string class: a single-byte text in one heap block (or none when empty).
 class KORUTIL_API KorString {
 public:
 #pragma pack(push, 1)
@@ -25,48 +26,71 @@ public:
   };
 #pragma pack(pop)
 
-  KorString(const char* text = 0);
+  KorString(const char* text = 0);  // a copy of `text`; null or "" gives no block
   KorString(unsigned int capacity);  // always a long block of capacity max(capacity, 21)
   KorString(const KorString& other);
   ~KorString();
 
   KorString& operator=(const KorString& other);
   KorString& operator=(const char* text);
-  operator char*();  // the text; a static empty text for a string without block
+  // The text, writable up to GetAllocLen() - 1 characters; a static empty text for a string
+  // without block (do not write into that one).
+  operator char*();
 
-  int operator==(const char* text);  // 0 for a null text
+  int operator==(const char* text);  // 1 when the texts are equal byte for byte; 0 for null
   int operator==(KorString& other);
 
+  // Gives the string a block of capacity `size` (text bytes, terminator included). `keep`
+  // non-zero: the text is kept, cut to size - 1 characters; else the new text is empty.
+  // `free` 0: the old block is not released and stays the caller's (who took its address).
+  // Returns `size`; 0 for size 0 (the block is released) or when memory ran out (the string
+  // is then empty). Nothing changes when the capacity is already `size`.
   unsigned int Alloc(unsigned int size, int keep, int free);
+  // The capacity: 0 without block; for a short block the text length + 1.
   unsigned int GetAllocLen();
+  // vsprintf-style formatting into this string through the shared scratch buffer (32 KiB,
+  // one lock for the process). Returns the number of characters formatted.
   int Printf(const char* format, ...);
+  // The same with the format taken from string-table entry `id` of module `instance`.
   int Printf(unsigned int id, HINSTANCE instance, ...);
+  // The text of string-table entry `id` of module `instance` ("" when missing). Returns 1.
   int SetText(HINSTANCE instance, unsigned int id);
+  // A copy of `text`; null or "" leaves the string without block. Returns 1.
   int SetText(const char* text);
-  char* GetStringPointer();  // never null
-  int Empty();
-  static void CleanUp();  // releases the scratch buffer and its lock
+  char* GetStringPointer();  // the text; never null
+  int Empty();               // 1 when the text is empty
+  static void CleanUp();     // releases the scratch buffer and its lock (the library's unload)
 
-  // Editing and measuring.
-  int AppendChar(char c);
+  // Editing and measuring. The editing calls return 1; null or empty texts change nothing.
+  int AppendChar(char c);  // the character 0 changes nothing
   int AppendText(char* text);
-  int NAppendText(char* text, int n);
+  int NAppendText(char* text, int n);  // at most the first n characters of `text`
+  // Inserts `text` before the character at index `pos` (0: at the front); a `pos` outside
+  // the text is cut to its nearest end.
   int InsertText(char* text, long pos);
+  // Removes `count` characters from index `pos`; a range that runs past the end removes nothing.
   void DeleteText(long pos, long count);
+  // The block holds the n bytes at `data` (zero bytes included) and a terminator; the text
+  // reads up to the first zero byte. n <= 0 leaves the string without block.
   int SetBlock(char* data, int n);
-  int SetTextFromWindow(HWND window);
-  int SetTextFromListbox(HWND listBox);
+  int SetTextFromWindow(HWND window);    // the window's text
+  int SetTextFromListbox(HWND listBox);  // every item, each followed by CR LF
+  // One list-box item: `index`, or the selected one for a negative index. 0 (and an empty
+  // text) when that asks for the selection and nothing is selected, else 1.
   int SetTextFromLBIndex(HWND listBox, int index);
-  int HSize(HDC dc);
-  int VSize();
+  int HSize(HDC dc);  // the text's width in logical units on `dc`
+  int VSize();        // lines: 0 for "", else 1 + the number of CR LF pairs
 
-  // Transfer through serialization devices.
-  int PutText(KorSerDev* device);
-  int SetTextFromSerDev(KorSerDev* device);
+  // Transfer through serialization devices, by their block transfers at the device's
+  // positions; the device's status tells about failures. The Put/Write calls return 1 when
+  // every text byte was written, the reads return 1.
+  int PutText(KorSerDev* device);            // a 32-bit length (machine order), then the text
+  int SetTextFromSerDev(KorSerDev* device);  // reads what PutText wrote
+  // An 8-bit length (the length modulo 256), then that many leading characters.
   int PutShortText(KorSerDev* device);
-  int SetShortTextFromSerDev(KorSerDev* device);
-  int WriteText(KorSerDev* device);
-  int SetText(KorSerDev* device, long count);
+  int SetShortTextFromSerDev(KorSerDev* device);  // reads what PutShortText wrote
+  int WriteText(KorSerDev* device);               // the text bytes alone
+  int SetText(KorSerDev* device, long count);     // `count` bytes as the text
 
 private:
   int ReAlloc(long length, int free);

@@ -1,10 +1,11 @@
 // Parameter.h - typed configuration parameters, their binary images and their descriptors.
 //
 // A parameter holds one value of an IEC 61131-3 elementary type, a subrange, an
-// enumeration, or a selection from a table of devices that it owns, shows it as text, sets it from text with clamping, steps through its range,
-// and writes and reads a packed binary image (optionally with every multi-byte field
-// reversed for targets of the other byte order). A ParameterDesc owns one parameter, names
-// it, and rebuilds the right parameter class from an image.
+// enumeration, or a selection from a table of devices that it owns, shows it as text, sets
+// it from text with clamping, steps through its range, and writes and reads a packed binary
+// image (optionally with every multi-byte field reversed for targets of the other byte
+// order). A ParameterDesc owns one parameter, names it, and rebuilds the right parameter
+// class from an image.
 //
 // Images: GetSize() is the exact byte count Save writes; Save(cursor, swap) and
 // Load(cursor, swap) return the cursor just past the image. Load trusts its image. Images
@@ -59,12 +60,20 @@ public:
   virtual unsigned char* Load(unsigned char* cursor);
   virtual unsigned char* Save(unsigned char* cursor, int swap);
   virtual unsigned char* Save(unsigned char* cursor);
+  // The type as text ("DINT", "(0..100)", "ENUM", ...) and the value as text. Number texts
+  // are formatted into a buffer of the class that the next call on any object of the class
+  // overwrites: copy a text before asking for the next.
   virtual char* GetTypeText() = 0;
   virtual char* GetValueText() = 0;
+  // Sets the value from text as the class parses it; never fails (a text without a number
+  // reads as 0, limited to the type's range).
   virtual void SetValue(char* text) = 0;
+  // Step the value, or jump to the smallest or largest; the base class does nothing.
   virtual void Inc(long step);
   virtual void First();
   virtual void Last();
+  // Equal type codes and values (for device tables also equal devices in the same order);
+  // the bounds of subranges and the entries of enumerations do not count.
   virtual int operator==(Parameter& other);
   virtual int operator!=(Parameter& other);
 
