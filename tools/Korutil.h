@@ -53,7 +53,8 @@ int RunShow(const ShowOptions& options);
 int RunBuild(const BuildOptions& options);
 int RunGet(const ParameterPath& path);
 int RunSet(const SetOptions& options);
-int RunPing(const std::string& host);
+// Runs `count` checks a second apart; succeeds when at least one was answered.
+int RunPing(const std::string& host, int count);
 int RunGuid(const std::string& text);
 
 // Writes "korutil: <message>" as one line to standard error and returns KORUTIL_EXIT_FAILED.

@@ -87,9 +87,15 @@ int Run(int argc, char** argv) {
   std::string host;
   CLI::App* pingCommand = app.add_subcommand(
       "ping",
-      "Sends an ICMP echo request to a host and prints whether it answered and the "
-      "round trip.");
+      "Checks whether a host answers ICMP echo requests and prints the round trip, "
+      "like ping -c N.");
   pingCommand->add_option("HOST", host, "a host name or an IPv4 address")->required();
+  int pingCount = 1;
+  pingCommand
+      ->add_option("-c,--count", pingCount,
+                   "the number of checks, a second apart (default 1); with more than one, "
+                   "a summary line follows")
+      ->check(CLI::Range(1, 1000));
 
   std::string guid;
   CLI::App* guidCommand =
@@ -133,7 +139,7 @@ int Run(int argc, char** argv) {
     set.path.hasInstance = setCommand->count("--instance") > 0;
     return RunSet(set);
   }
-  if (pingCommand->parsed()) return RunPing(host);
+  if (pingCommand->parsed()) return RunPing(host, pingCount);
   if (guidCommand->parsed()) return RunGuid(guid);
   return KORUTIL_EXIT_USAGE;
 }

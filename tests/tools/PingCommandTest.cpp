@@ -24,3 +24,23 @@ TEST(ToolsPing, UnknownHostDoesNotAnswer) {
   EXPECT_NE(std::string::npos, r.err.find("korutil: no-such-host.invalid did not answer")) << r.err;
   EXPECT_EQ("", r.out);
 }
+
+// Several checks a second apart: a line for each, then the summary.
+TEST(ToolsPing, CountGivesALinePerCheckAndASummary) {
+  const ToolResult r = RunKorutil({"ping", "-c", "2", "127.0.0.1"});
+  if (r.exitCode != 0) GTEST_SKIP() << "loopback does not answer here: " << r.err;
+  EXPECT_TRUE(std::regex_match(
+      r.out, std::regex("(127\\.0\\.0\\.1 (answered in [0-9]+ ms|did not answer)\n){2}"
+                        "2 checks, [12] answered, round trip min/avg/max = "
+                        "[0-9]+/[0-9]+/[0-9]+ ms\n")))
+      << r.out;
+}
+
+TEST(ToolsPing, CountOutsideItsRangeIsAUsageError) {
+  for (const char* count : {"0", "-1", "1001", "x"}) {
+    SCOPED_TRACE(count);
+    const ToolResult r = RunKorutil({"ping", "-c", count, "127.0.0.1"});
+    EXPECT_EQ(2, r.exitCode);
+    EXPECT_EQ("", r.out);
+  }
+}
