@@ -33,37 +33,13 @@ unsigned long TextImageSize(const char* text) { return text ? std::strlen(text) 
 
 }  // namespace
 
-DeviceDescription::DeviceDescription(char* name, char* projectName, char* instanceName)
-    : m_nReserved(0),
-      m_guid(ms_guidEmpty),
-      m_dwFlags(0),
-      m_dwAddress(0),
-      m_pszName(0),
-      m_pszProjectName(0),
-      m_pszInstanceName(0),
-      m_pszInfoText(0),
-      m_nCount(0),
-      m_dwNumOfDWords(0),
-      m_ppParams(0),
-      m_nCapacity(0) {
+DeviceDescription::DeviceDescription(char* name, char* projectName, char* instanceName) {
   SetName(name);
   SetProjectName(projectName);
   SetInstanceName(instanceName);
 }
 
-DeviceDescription::DeviceDescription(const DeviceDescription& other)
-    : m_nReserved(0),
-      m_guid(ms_guidEmpty),
-      m_dwFlags(0),
-      m_dwAddress(0),
-      m_pszName(0),
-      m_pszProjectName(0),
-      m_pszInstanceName(0),
-      m_pszInfoText(0),
-      m_nCount(0),
-      m_dwNumOfDWords(0),
-      m_ppParams(0),
-      m_nCapacity(0) {
+DeviceDescription::DeviceDescription(const DeviceDescription& other) {
   *this = const_cast<DeviceDescription&>(other);
 }
 

@@ -23,10 +23,9 @@ bool NameMatches(char* have, const char* want) {
 
 }  // namespace
 
-DeviceTable::DeviceTable() : m_nReserved(0), m_nCount(0), m_ppDevices(0), m_nCapacity(0) {}
+DeviceTable::DeviceTable() {}
 
-DeviceTable::DeviceTable(const DeviceTable& other)
-    : m_nReserved(0), m_nCount(0), m_ppDevices(0), m_nCapacity(0) {
+DeviceTable::DeviceTable(const DeviceTable& other) {
   *this = const_cast<DeviceTable&>(other);
 }
 

@@ -105,18 +105,18 @@ protected:
 
 private:
   friend class KorDeviceAccess;
-  int m_nReserved;
-  GUID m_guid;
-  unsigned int m_dwFlags;
-  unsigned int m_dwAddress;
-  char* m_pszName;
-  char* m_pszProjectName;
-  char* m_pszInstanceName;
-  char* m_pszInfoText;
-  unsigned int m_nCount;
-  unsigned int m_dwNumOfDWords;
-  ParameterDesc** m_ppParams;  // owned descriptors in list order; null while there are none
-  unsigned int m_nCapacity;    // slots in m_ppParams
+  int m_nReserved = 0;
+  GUID m_guid = {};
+  unsigned int m_dwFlags = 0;
+  unsigned int m_dwAddress = 0;
+  char* m_pszName = nullptr;
+  char* m_pszProjectName = nullptr;
+  char* m_pszInstanceName = nullptr;
+  char* m_pszInfoText = nullptr;
+  unsigned int m_nCount = 0;
+  unsigned int m_dwNumOfDWords = 0;
+  ParameterDesc** m_ppParams = nullptr;  // owned descriptors in list order; null while there are none
+  unsigned int m_nCapacity = 0;           // slots in m_ppParams
 };
 
 // An ordered collection of owned device descriptions.
@@ -170,10 +170,10 @@ public:
 
 private:
   friend class KorDeviceAccess;
-  int m_nReserved;
-  unsigned int m_nCount;
-  DeviceDescription** m_ppDevices;  // owned devices in table order; null while there are none
-  unsigned int m_nCapacity;         // slots in m_ppDevices
+  int m_nReserved = 0;
+  unsigned int m_nCount = 0;
+  DeviceDescription** m_ppDevices = nullptr;  // owned devices in table order; null while none
+  unsigned int m_nCapacity = 0;               // slots in m_ppDevices
 };
 
 #endif
