@@ -22,11 +22,9 @@ bool Reserve(KorSerDevHeapStore* store, int64_t end) {
   return true;
 }
 
+// Stores `count` bytes at `pos`, scrambled when `encoding` is set.
 void Store(char* data, int32_t pos, const char* source, std::size_t count, int encoding) {
-  if (encoding)
-    KorSerDevScrambleCopy(data + pos, source, count, static_cast<uint32_t>(pos));
-  else
-    std::memmove(data + pos, source, count);
+  KorSerDevCopy(data + pos, source, count, static_cast<uint32_t>(pos), encoding);
 }
 
 }  // namespace
@@ -90,10 +88,8 @@ long KorHeapSerDev::GetBlock(char* block, long count) {
   }
   const long left = m_lDefinedSize - m_lReadPos;
   const long m = count < left ? count : left;
-  if (m_nEncoding)
-    KorSerDevScrambleCopy(block, data + m_lReadPos, static_cast<std::size_t>(m), static_cast<uint32_t>(m_lReadPos));
-  else
-    std::memmove(block, data + m_lReadPos, static_cast<std::size_t>(m));
+  KorSerDevCopy(block, data + m_lReadPos, static_cast<std::size_t>(m), static_cast<uint32_t>(m_lReadPos),
+                m_nEncoding);
   KorPlatformMemory().unlock(m_pStore->block);
   m_lReadPos += static_cast<int32_t>(m);
   m_status = m == count ? SDERR_OK : SDERR_EOF;

@@ -37,11 +37,7 @@ namespace {
 
 // Stores `count` bytes at `pos`, scrambled when `encoding` is set.
 void Store(char* block, int32_t pos, const char* data, long count, int encoding) {
-  if (count <= 0) return;
-  if (encoding)
-    KorSerDevScrambleCopy(block + pos, data, static_cast<std::size_t>(count), static_cast<uint32_t>(pos));
-  else
-    std::memmove(block + pos, data, static_cast<std::size_t>(count));
+  if (count > 0) KorSerDevCopy(block + pos, data, static_cast<std::size_t>(count), static_cast<uint32_t>(pos), encoding);
 }
 
 }  // namespace
@@ -78,12 +74,9 @@ long KorMemSerDev::GetBlock(char* block, long count) {
   }
   const long left = m_lDefinedSize - m_lReadPos;
   const long m = count < left ? count : left;
-  if (m > 0) {
-    if (m_nEncoding)
-      KorSerDevScrambleCopy(block, m_pBlock + m_lReadPos, static_cast<std::size_t>(m), static_cast<uint32_t>(m_lReadPos));
-    else
-      std::memmove(block, m_pBlock + m_lReadPos, static_cast<std::size_t>(m));
-  }
+  if (m > 0)
+    KorSerDevCopy(block, m_pBlock + m_lReadPos, static_cast<std::size_t>(m), static_cast<uint32_t>(m_lReadPos),
+                  m_nEncoding);
   m_lReadPos += static_cast<int32_t>(m);
   m_status = m == count ? SDERR_OK : SDERR_EOF;
   return m;

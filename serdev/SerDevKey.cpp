@@ -5,6 +5,8 @@
 // not a table lookup and an index computation per byte.
 #include "serdev/SerDevKey.h"
 
+#include <cstring>
+
 #include <array>
 
 // Fixed for all time; see SerDevKey.h. Generated once from SHA-256 output with the zero
@@ -59,4 +61,12 @@ void KorSerDevScrambleCopy(char* target, const char* source, std::size_t count, 
 
 void KorSerDevScramble(char* data, std::size_t count, uint32_t position) {
   KorSerDevScrambleCopy(data, data, count, position);
+}
+
+void KorSerDevCopy(char* target, const char* source, std::size_t count, uint32_t position, int encoding) {
+  if (count == 0) return;
+  if (encoding)
+    KorSerDevScrambleCopy(target, source, count, position);
+  else
+    std::memmove(target, source, count);
 }
