@@ -5,9 +5,8 @@
 // not a table lookup and an index computation per byte.
 #include "serdev/SerDevKey.h"
 
-#include <cstring>
-
 #include <array>
+#include <cstring>
 
 // Fixed for all time; see SerDevKey.h. Generated once from SHA-256 output with the zero
 // bytes dropped.
