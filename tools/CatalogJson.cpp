@@ -462,6 +462,14 @@ bool Builder::ReadParameter(const Json& json, const std::string& path, DeviceDes
   char* namePtr = hasName ? &name[0] : nullptr;
   char* commentPtr = hasComment ? &comment[0] : nullptr;
   const long idValue = static_cast<long>(id);
+  // Sets the stored value, when the JSON gives one, and adds a copy of the descriptor.
+  auto addWithValue = [&](ParameterDesc& desc) {
+    if (json.contains("value") &&
+        !ReadValue(json["value"], Member(path, "value"), *desc.GetParameter()))
+      return false;
+    device.AddParameter(&desc);
+    return true;
+  };
 
   if (type == PT_SUBRANGE) {
     int64_t lower = 0, upper = 0;
@@ -472,11 +480,7 @@ bool Builder::ReadParameter(const Json& json, const std::string& path, DeviceDes
       return false;
     ParameterDesc desc(idValue, namePtr, static_cast<long>(lower), static_cast<long>(upper),
                        commentPtr);
-    if (json.contains("value") &&
-        !ReadValue(json["value"], Member(path, "value"), *desc.GetParameter()))
-      return false;
-    device.AddParameter(&desc);
-    return true;
+    return addWithValue(desc);
   }
   if (type == PT_SUBRANGE_REAL) {
     float lower = 0, upper = 0;
@@ -484,11 +488,7 @@ bool Builder::ReadParameter(const Json& json, const std::string& path, DeviceDes
         (json.contains("upper") && !Real(json["upper"], Member(path, "upper"), &upper)))
       return false;
     ParameterDesc desc(idValue, namePtr, lower, upper, commentPtr);
-    if (json.contains("value") &&
-        !ReadValue(json["value"], Member(path, "value"), *desc.GetParameter()))
-      return false;
-    device.AddParameter(&desc);
-    return true;
+    return addWithValue(desc);
   }
   if (type == PT_SUBRANGE_LREAL) {
     double lower = 0, upper = 0;
@@ -496,11 +496,7 @@ bool Builder::ReadParameter(const Json& json, const std::string& path, DeviceDes
         (json.contains("upper") && !LReal(json["upper"], Member(path, "upper"), &upper)))
       return false;
     ParameterDesc desc(idValue, namePtr, lower, upper, commentPtr);
-    if (json.contains("value") &&
-        !ReadValue(json["value"], Member(path, "value"), *desc.GetParameter()))
-      return false;
-    device.AddParameter(&desc);
-    return true;
+    return addWithValue(desc);
   }
   if (type == PT_ENUM) {
     ParameterEnum list;
@@ -525,11 +521,7 @@ bool Builder::ReadParameter(const Json& json, const std::string& path, DeviceDes
       }
     }
     ParameterDesc desc(idValue, namePtr, &list, commentPtr);
-    if (json.contains("value") &&
-        !ReadValue(json["value"], Member(path, "value"), *desc.GetParameter()))
-      return false;
-    device.AddParameter(&desc);
-    return true;
+    return addWithValue(desc);
   }
   if (type == PT_DEVICETABLE) {
     // The descriptor makes the parameter of the class its code calls for; the nested table
@@ -545,11 +537,7 @@ bool Builder::ReadParameter(const Json& json, const std::string& path, DeviceDes
   }
 
   ParameterDesc desc(idValue, namePtr, static_cast<ParameterType>(type), commentPtr);
-  if (json.contains("value") &&
-      !ReadValue(json["value"], Member(path, "value"), *desc.GetParameter()))
-    return false;
-  device.AddParameter(&desc);
-  return true;
+  return addWithValue(desc);
 }
 
 // Sets the stored value exactly; integers must lie in the type's range.
