@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # test.sh - installs what is missing, builds every preset and runs the whole suite:
 # natively, under AddressSanitizer + UndefinedBehaviorSanitizer, under ThreadSanitizer,
-# and under Wine (x86_64 Windows build); builds the 32-bit DLL and checks its exports;
-# runs the demo. Exits non-zero when anything fails.
+# and under Wine (x86_64 Windows build); fuzzes the checked catalogue loads for a fixed
+# number of runs; builds the 32-bit DLL and checks its exports; runs the demo.
+# Exits non-zero when anything fails.
 set -u
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -61,6 +62,7 @@ stage native preset native
 stage demo demo
 stage native-asan preset native-asan
 stage native-tsan preset native-tsan
+stage fuzz scripts/fuzz.sh --check
 stage mingw64 wine_tests
 stage mingw32 i686_dll
 
