@@ -16,6 +16,29 @@ namespace {
 // Longest text a record can describe.
 const std::size_t kMaxRecordText = 0x7FFFFFFF;
 
+// The number of bytes to reserve for a read of `count` bytes: a length taken from a stream
+// is untrusted, and no device delivers more than it still holds, so a hostile length costs
+// no more memory than the stream itself.
+long ReadableCount(KorSerDev* device, long count) {
+  const long left = device->GetMaxDefinedSerDev() - device->TellRead();
+  if (left <= 0) return 0;
+  return count < left ? count : left;
+}
+
+// Reads up to `count` bytes into `text`, which has room for `readable` =
+// ReadableCount(device, count) bytes (`text` may be null when that is 0); returns the number
+// that arrived. When the stream holds fewer than `count`, a one-byte read at its end leaves
+// the device's status as one read of `count` bytes would have (SDERR_EOF).
+long ReadRecordText(KorSerDev* device, char* text, long count, long readable) {
+  long got = readable > 0 ? device->GetBlock(text, readable) : 0;
+  if (got < 0 || got > readable) got = 0;
+  if (got == readable && readable < count) {
+    char probe;
+    device->GetBlock(&probe, 1);
+  }
+  return got;
+}
+
 }  // namespace
 
 int KorString::PutText(KorSerDev* device) {
@@ -38,13 +61,7 @@ int KorString::SetTextFromSerDev(KorSerDev* device) {
   // A prefix cut short by the end of the data reads as length 0.
   if (device->GetBlock(bytes, sizeof bytes) == static_cast<long>(sizeof bytes))
     std::memcpy(&length, bytes, sizeof length);
-  ReAlloc(length, 1);  // 0 or negative: no block, nothing more is read
-  if (!m_pBlock) return 1;
-  char* text = GetStringData(m_pBlock);
-  long got = device->GetBlock(text, length);
-  if (got < 0 || got > length) got = 0;
-  text[got] = 0;
-  return 1;
+  return ReadInto(device, length);
 }
 
 int KorString::PutShortText(KorSerDev* device) {
@@ -84,11 +101,19 @@ int KorString::WriteText(KorSerDev* device) {
 int KorString::SetText(KorSerDev* device, long count) {
   if (!device) return 0;
   if (count > static_cast<long>(kMaxRecordText)) count = 0;  // beyond any device's stream
-  ReAlloc(count, 1);  // 0 or less: no block, nothing is read
-  if (!m_pBlock) return 1;
+  return ReadInto(device, count);
+}
+
+int KorString::ReadInto(KorSerDev* device, long count) {
+  if (count <= 0) {
+    ReAlloc(0, 1);  // no block, nothing is read
+    return 1;
+  }
+  const long readable = ReadableCount(device, count);
+  ReAlloc(readable, 1);
+  if (readable > 0 && !m_pBlock) return 1;  // memory ran out: the text stays unread
   char* text = GetStringData(m_pBlock);
-  long got = device->GetBlock(text, count);
-  if (got < 0 || got > count) got = 0;
-  text[got] = 0;
+  const long got = ReadRecordText(device, text, count, readable);
+  if (text) text[got] = 0;
   return 1;
 }

@@ -95,6 +95,9 @@ public:
 private:
   int ReAlloc(long length, int free);
   char* GetStringData(StringAlloc* block);
+  // Makes the next `count` bytes of `device` the text; never reserves more than the device
+  // still holds. The readers of long records and raw text share it.
+  int ReadInto(KorSerDev* device, long count);
   // Appends the first `count` characters at `text` (which may lie in this string's block).
   int AppendRun(const char* text, unsigned long count);
   // Printf's body: the format is `format`, or string-table entry `id` of `instance` when

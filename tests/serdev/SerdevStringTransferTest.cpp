@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "SerdevSupport.h"
+#include "support/HeapProbe.h"
 
 using namespace serdevtest;
 
@@ -111,6 +112,8 @@ TEST_P(SerdevStringTransfer, ShortReadsKeepOnlyWhatArrived) {
   } cases[] = {
       {"prefix cut", std::string("\x05\0", 2), 0, "", SDERR_EOF},
       {"text cut", std::string("\x0A\0\0\0abc", 7), 0, "abc", SDERR_EOF},
+      {"hostile length", std::string("\xF0\xFF\xFF\x7F" "abc", 7), 0, "abc", SDERR_EOF},
+      {"length past the end", std::string("\x08\0\0\0", 4), 0, "", SDERR_EOF},
       {"negative length", std::string("\xFF\xFF\xFF\xFFxyz", 7), 0, "", SDERR_OK},
       {"short length missing", std::string(), 1, "", SDERR_EOF},
       {"short text cut", std::string("\x09" "ab", 3), 1, "ab", SDERR_EOF},
@@ -160,6 +163,26 @@ TEST(SerdevStringTransferEdges, FullDeviceMakesTheWritersFail) {
     KorMemSerDev dev(block, 6, 0);
     EXPECT_EQ(1, abc.WriteText(&dev));
   }
+}
+
+// A length prefix from the stream is untrusted: a record that claims 2 GB reserves no more
+// than the bytes the stream still holds.
+TEST(SerdevStringTransferEdges, HostileLengthReservesOnlyWhatTheStreamHolds) {
+  char block[] = "\xF0\xFF\xFF\x7F" "abc";
+  KorMemSerDev dev(block, 7, 7);
+  KorString s;
+  HeapProbe heap;
+  EXPECT_EQ(1, s.SetTextFromSerDev(&dev));
+  EXPECT_LE(heap.lastSize().load(), 16u);
+  EXPECT_STREQ("abc", s.GetStringPointer());
+  EXPECT_EQ(SDERR_EOF, dev.GetStatus());
+  EXPECT_EQ(7, dev.TellRead());
+
+  dev.SeekRead(4);
+  EXPECT_EQ(1, s.SetText(&dev, 0x7FFFFFFF));
+  EXPECT_LE(heap.lastSize().load(), 16u);
+  EXPECT_STREQ("abc", s.GetStringPointer());
+  EXPECT_EQ(SDERR_EOF, dev.GetStatus());
 }
 
 TEST(SerdevStringTransferEdges, NullDeviceIsRefused) {
