@@ -26,7 +26,11 @@ bool KorParamAccess::ReadDesc(ParameterDesc& desc, KorImageReader& reader) {
   const char* comment = 0;
   // A checked reader holds the descriptor to the size it states, so a damaged descriptor
   // cannot reach into what follows it, and requires the parts to fill it exactly.
-  bool ok = reader.GetU32(size) && (!reader.Checked() || size >= kDescFixedBytes);
+  bool ok = reader.GetU32(size);
+  if (ok && reader.Checked() && size < kDescFixedBytes) {
+    reader.Fail();  // the reader may be shared with an outer image: it stays failed
+    ok = false;
+  }
   unsigned char* end = ok ? reader.Limit(size - 4) : 0;
   unsigned char* start = reader.Cursor();
   ok = ok && reader.GetI32(id) && reader.GetText(name) && reader.GetText(comment);

@@ -12,6 +12,7 @@
 
 #include "ParamTestSupport.h"
 #include "param/ImageIO.h"
+#include "param/ParamAccess.h"
 
 namespace {
 
@@ -269,6 +270,16 @@ TEST(ParamCheckedLoad, CorruptImagesAreRefused) {
       }
     };
     EXPECT_EQ(nullptr, OnExactCopy(image, image.size(), load, &start));
+    if (c.kind == 3) {
+      // The reader that a device description shares with its descriptors stays failed, so
+      // nothing can read on past the refused descriptor.
+      Bytes copy = image;
+      KorImageReader reader(copy.data(), copy.size(), 0);
+      ParameterDesc desc;
+      EXPECT_FALSE(KorParamAccess::ReadDesc(desc, reader));
+      EXPECT_TRUE(reader.Failed());
+      EXPECT_EQ(0u, reader.Remaining());
+    }
   }
   // The valid neighbours of the descriptor cases load.
   Bytes valid = Hex("16000000 01000000 00 00 04000000 05000000");
