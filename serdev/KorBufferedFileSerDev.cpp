@@ -43,6 +43,9 @@ KorBufferedFileSerDev::KorBufferedFileSerDev(char* path, SDMODE mode) {
   const bool known = end >= 0 && end <= kKorSerDevMaxPos;
   m_pStore = KorSerDevNewHeapStore(known && end > 0 ? static_cast<std::size_t>(end) : 4);
   if (!m_pStore) {
+    // The sizes still describe the file, so every transfer, GetString too, fails with
+    // SDERR_IO at the missing block rather than reporting an empty stream.
+    if (known) m_lDefinedSize = m_lWritePos = static_cast<int32_t>(end);
     ops.close(file);
     return;
   }

@@ -64,8 +64,18 @@ void KorSerDevScramble(char* data, std::size_t count, uint32_t position) {
 
 void KorSerDevCopy(char* target, const char* source, std::size_t count, uint32_t position, int encoding) {
   if (count == 0) return;
-  if (encoding)
-    KorSerDevScrambleCopy(target, source, count, position);
-  else
+  if (!encoding) {
     std::memmove(target, source, count);
+    return;
+  }
+  // A target that starts inside the source would be overwritten before it is read by the
+  // forward scramble-copy: move first, then scramble in place.
+  const std::uintptr_t t = reinterpret_cast<std::uintptr_t>(target);
+  const std::uintptr_t s = reinterpret_cast<std::uintptr_t>(source);
+  if (t > s && t - s < count) {
+    std::memmove(target, source, count);
+    KorSerDevScramble(target, count, position);
+    return;
+  }
+  KorSerDevScrambleCopy(target, source, count, position);
 }

@@ -23,10 +23,10 @@ void KorSerDevScramble(char* data, std::size_t count, uint32_t position);
 // onward, to `target`. The two ranges must not overlap unless they are the same.
 void KorSerDevScrambleCopy(char* target, const char* source, std::size_t count, uint32_t position);
 
-// Copies `count` bytes from `source` to `target`: combined with the key bytes of positions
-// `position` onward when `encoding` is set (the ranges must then not overlap unless they are
-// the same), a plain copy that allows overlap otherwise. The one path every memory transfer
-// of the devices takes, in either direction.
+// Copies `count` bytes from `source` to `target`, which may overlap, as if through a
+// buffer: combined with the key bytes of positions `position` onward when `encoding` is set,
+// a plain copy otherwise. The one path every memory transfer of the devices takes, in
+// either direction (a caller may write into a fixed-memory device from its own block).
 void KorSerDevCopy(char* target, const char* source, std::size_t count, uint32_t position, int encoding);
 
 #endif

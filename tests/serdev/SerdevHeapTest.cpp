@@ -352,6 +352,17 @@ TEST_F(SerdevBuffered, FailedAllocationAtConstruction) {
       KorBufferedFileSerDev dev(Mutable(path), mode);
       EXPECT_EQ(SDERR_IO, dev.GetStatus());
       EXPECT_EQ(nullptr, dev.GetHandle());
+      // Reading mode keeps the file's length; the missing block fails every transfer.
+      const long length = mode == SDMODE_READ ? 10 : 0;
+      EXPECT_EQ(length, dev.GetMaxDefinedSerDev());
+      EXPECT_EQ(length, dev.TellWrite());
+      EXPECT_EQ(0, dev.TellRead());
+      if (mode == SDMODE_READ) {
+        char buffer[16] = "#";
+        EXPECT_EQ(0, dev.GetString(buffer, sizeof buffer));
+        EXPECT_EQ(SDERR_IO, dev.GetStatus());
+        EXPECT_EQ('#', buffer[0]);
+      }
     }
     EXPECT_EQ(files->opens, files->closes);
     EXPECT_EQ(0, files->creates) << "no block, no write-back";

@@ -100,6 +100,43 @@ TEST(SerdevMem, RefusedArgumentsGiveADeviceThatHoldsNothing) {
   EXPECT_EQ(SDERR_OK, empty.GetStatus()) << "no block and no capacity is a valid empty device";
 }
 
+// Transfers between the device's block and a range of that same block that overlaps it
+// act as if the bytes were copied aside first, with encoding on as well as off.
+TEST(SerdevMem, OverlappingTransfersInsideTheBlock) {
+  struct Case {
+    const char* name;
+    bool write;     // PutBlock of block[0..6) at `position`, else GetBlock into block[2..8)
+    long position;  // write or read position
+  } cases[] = {
+      {"write ahead of its source", true, 2},
+      {"write behind its source", true, 0},
+      {"read landing ahead of the stored bytes", false, 0},
+  };
+  for (int encoding : {0, 1}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (encoding ? " encoded" : " plain"));
+      const std::string stored = encoding ? Scrambled("abcdefgh") : std::string("abcdefgh");
+      char block[16] = {};
+      std::memcpy(block, stored.data(), 8);
+      KorMemSerDev dev(block, 16, 8);
+      dev.SetEncoding(encoding);
+      const std::size_t at = static_cast<std::size_t>(c.position);
+      std::string expected = stored;
+      if (c.write) {
+        ASSERT_EQ(c.position, dev.SeekWrite(c.position));
+        const std::string source = stored.substr(0, 6);
+        EXPECT_EQ(6, dev.PutBlock(block, 6));
+        expected.replace(at, 6, encoding ? Scrambled(source, static_cast<uint32_t>(at)) : source);
+      } else {
+        ASSERT_EQ(c.position, dev.SeekRead(c.position));
+        EXPECT_EQ(6, dev.GetBlock(block + 2, 6));
+        expected.replace(2, 6, std::string("abcdefgh").substr(at, 6));
+      }
+      EXPECT_EQ(expected, std::string(block, 8));
+    }
+  }
+}
+
 // Two devices over one block see each other's bytes, not each other's sizes; a second
 // device constructed over encoded data reads it back with encoding on.
 TEST(SerdevMem, SecondDeviceOverTheSameBlock) {
