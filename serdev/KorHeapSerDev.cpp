@@ -1,7 +1,7 @@
 // KorHeapSerDev.cpp - the transfers of the devices that keep their stream in a movable block.
 //
-// The block is locked for one transfer at a time. It grows to the end of a write that
-// passes it and never shrinks, so a copy sharing it never loses bytes of its defined size.
+// The block is locked for one transfer at a time. It is resized to the end of a write that
+// passes the data of every sharer, never below it, so a copy sharing it never loses bytes.
 #include <korutil/KorSerDev.h>
 
 #include <cstring>
@@ -13,8 +13,11 @@
 namespace {
 
 // Makes the block hold at least `end` bytes; new bytes are zero. False when it cannot grow.
+// No sharer's data pass the store's extent, so a write that passes it makes the block end
+// exactly where the write ends (a first write of 1 to 3 bytes shrinks the initial 4-byte
+// block); a write inside the extent never resizes, so no sharer loses data.
 bool Reserve(KorSerDevHeapStore* store, int64_t end) {
-  if (end <= static_cast<int64_t>(store->size)) return true;
+  if (end <= store->extent || end == static_cast<int64_t>(store->size)) return true;
   KorMemory block = KorPlatformMemory().resize(store->block, static_cast<std::size_t>(end));
   if (!block) return false;
   store->block = block;

@@ -23,7 +23,7 @@ struct KorSerDevFileStore {
 struct KorSerDevHeapStore {
   std::atomic<int> users;
   KorMemory block;       // never null while the store exists
-  std::size_t size;      // bytes in the block; it only ever grows, so no sharer loses data
+  std::size_t size;      // bytes in the block; never below `extent`, so no sharer loses data
   int32_t extent;        // the largest defined size any sharer reached: what is written back
   int changed;           // a sharer stored data
   int writeBack;         // write the block to `path` when the last sharer goes

@@ -35,6 +35,28 @@ TEST(SerdevHandle, RecordInTheBlock) {
   }
 }
 
+// A write that passes the data resizes the block to exactly its end, smaller than the
+// initial 4 bytes too; writes inside the data leave the block as it is.
+TEST(SerdevHandle, BlockEndsWhereTheDataEnds) {
+  struct Case {
+    long first, second;     // two PutBlock counts; the second at write position `at`
+    long at;
+    int resizes;
+    std::size_t size;       // the last resize asked for this many bytes
+  } cases[] = {{1, 0, 1, 1, 1}, {3, 0, 3, 1, 3}, {4, 0, 4, 0, 0}, {2, 5, 2, 2, 7}, {6, 2, 1, 1, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + "+" + std::to_string(c.second));
+    ScopedMemoryFaults memory;
+    KorHandleSerDev dev;
+    std::string data = Pattern(16);
+    ASSERT_EQ(c.first, dev.PutBlock(Mutable(data), c.first));
+    ASSERT_EQ(c.at, dev.SeekWrite(c.at));
+    ASSERT_EQ(c.second, dev.PutBlock(Mutable(data), c.second));
+    EXPECT_EQ(c.resizes, memory->resizes);
+    EXPECT_EQ(c.size, memory->lastResize);
+  }
+}
+
 TEST(SerdevHandle, ZeroByteTransfersChangeNothing) {
   KorHandleSerDev dev;
   dev.SeekRead(5);

@@ -246,6 +246,7 @@ struct MemoryFaults {
     return m;
   }
   int allocates = 0, resizes = 0, releases = 0, locks = 0, unlocks = 0;
+  std::size_t lastResize = 0;  // size asked by the last resize
   bool failAllocate = false, failResize = false, failLock = false;
 };
 
@@ -271,6 +272,7 @@ private:
   static KorMemory Resize(KorMemory block, std::size_t size) {
     MemoryFaults& m = MemoryFaults::Get();
     ++m.resizes;
+    m.lastResize = size;
     return m.failResize ? nullptr : Real().resize(block, size);
   }
   static void* Lock(KorMemory block) {
