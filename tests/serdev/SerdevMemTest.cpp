@@ -105,12 +105,15 @@ TEST(SerdevMem, RefusedArgumentsGiveADeviceThatHoldsNothing) {
 TEST(SerdevMem, OverlappingTransfersInsideTheBlock) {
   struct Case {
     const char* name;
-    bool write;     // PutBlock of block[0..6) at `position`, else GetBlock into block[2..8)
+    bool write;     // PutBlock of block[from .. from + 6) at `position`, else GetBlock into it
     long position;  // write or read position
+    long from;
   } cases[] = {
-      {"write ahead of its source", true, 2},
-      {"write behind its source", true, 0},
-      {"read landing ahead of the stored bytes", false, 0},
+      {"write ahead of its source", true, 2, 0},
+      {"write behind its source", true, 0, 2},
+      {"write onto its source", true, 1, 1},
+      {"read landing ahead of the stored bytes", false, 0, 2},
+      {"read landing behind the stored bytes", false, 2, 0},
   };
   for (int encoding : {0, 1}) {
     for (const Case& c : cases) {
@@ -120,17 +123,17 @@ TEST(SerdevMem, OverlappingTransfersInsideTheBlock) {
       std::memcpy(block, stored.data(), 8);
       KorMemSerDev dev(block, 16, 8);
       dev.SetEncoding(encoding);
-      const std::size_t at = static_cast<std::size_t>(c.position);
+      const std::size_t at = static_cast<std::size_t>(c.position), from = static_cast<std::size_t>(c.from);
       std::string expected = stored;
       if (c.write) {
         ASSERT_EQ(c.position, dev.SeekWrite(c.position));
-        const std::string source = stored.substr(0, 6);
-        EXPECT_EQ(6, dev.PutBlock(block, 6));
+        const std::string source = stored.substr(from, 6);
+        EXPECT_EQ(6, dev.PutBlock(block + from, 6));
         expected.replace(at, 6, encoding ? Scrambled(source, static_cast<uint32_t>(at)) : source);
       } else {
         ASSERT_EQ(c.position, dev.SeekRead(c.position));
-        EXPECT_EQ(6, dev.GetBlock(block + 2, 6));
-        expected.replace(2, 6, std::string("abcdefgh").substr(at, 6));
+        EXPECT_EQ(6, dev.GetBlock(block + from, 6));
+        expected.replace(from, 6, std::string("abcdefgh").substr(at, 6));
       }
       EXPECT_EQ(expected, std::string(block, 8));
     }
