@@ -129,7 +129,7 @@ public:
   KorHeapSerDev& operator=(const KorHeapSerDev& other);
 
   // The block's handle (a global-memory handle on Windows, the bytes' address elsewhere), or
-  // null. Valid until a write grows the block or the last sharing device is destroyed.
+  // null. Valid until a write resizes the block or the last sharing device is destroyed.
   void* GetHandle();
 
   virtual long PutBlock(char* block, long count);
