@@ -22,7 +22,7 @@ std::unique_ptr<unsigned char[]> Exact(const Bytes& image, size_t length) {
 // The catalogue's innermost device, reached through two levels of device-table parameters.
 DeviceDescription* Innermost(DeviceTable& plant) {
   auto* sensors = dynamic_cast<ParameterDeviceTable*>(
-      plant.GetDevice(0)->GetParameterByName(Tx("sensors"), PT_NONE)->GetParameter());
+      plant.GetDevice(0)->GetParameterByName(T("sensors"), PT_NONE)->GetParameter());
   auto* probes = dynamic_cast<ParameterDeviceTable*>(
       sensors->GetDevice(0)->GetParameterByType(PT_DEVICETABLE, 0)->GetParameter());
   return probes->GetDevice(1);
@@ -31,8 +31,8 @@ DeviceDescription* Innermost(DeviceTable& plant) {
 TEST(DeviceCatalogue, NestedRoundTripInBothByteOrders) {
   DeviceTable plant = MakeNestedCatalogue();
   ASSERT_STREQ("P-2", Innermost(plant)->GetInstanceName());
-  const Bytes plain = SaveBytes(plant, 0);
-  const Bytes swapped = SaveBytes(plant, 1);
+  const Bytes plain = SaveImage(plant, 0);
+  const Bytes swapped = SaveImage(plant, 1);
   EXPECT_NE(plain, swapped);
   for (int swap : {0, 1}) {
     SCOPED_TRACE(swap);
@@ -43,7 +43,7 @@ TEST(DeviceCatalogue, NestedRoundTripInBothByteOrders) {
     for (DeviceTable* back : {&trusted, &checked}) {
       ExpectSameTable(plant, *back, "plant");
       EXPECT_STREQ("-0.125", Innermost(*back)->GetParameter(0)->GetParameter()->GetValueText());
-      EXPECT_EQ(image, SaveBytes(*back, swap));
+      EXPECT_EQ(image, SaveImage(*back, swap));
     }
   }
   // An image read with the other swap flag is refused, not misread.
@@ -54,7 +54,7 @@ TEST(DeviceCatalogue, NestedRoundTripInBothByteOrders) {
 
 TEST(DeviceCatalogue, CheckedLoadStopsAtTheImageEnd) {
   DeviceTable plant = MakeNestedCatalogue();
-  Bytes image = SaveBytes(plant, 0);
+  Bytes image = SaveImage(plant, 0);
   const size_t size = image.size();
   image.insert(image.end(), {1, 2, 3, 4, 5});  // whatever follows the image stays unread
   DeviceTable back;
@@ -66,14 +66,14 @@ TEST(DeviceCatalogue, CheckedLoadStopsAtTheImageEnd) {
 // of the catalogue, and the object is left empty.
 TEST(DeviceCatalogue, CheckedLoadRefusesEveryTruncatedPrefix) {
   DeviceTable plant = MakeNestedCatalogue();
-  ParameterDesc* sensorsDesc = plant.GetDevice(0)->GetParameterByName(Tx("Sensors"), PT_NONE);
+  ParameterDesc* sensorsDesc = plant.GetDevice(0)->GetParameterByName(T("Sensors"), PT_NONE);
   auto* sensors = dynamic_cast<ParameterDeviceTable*>(sensorsDesc->GetParameter());
   for (int swap : {0, 1}) {
     SCOPED_TRACE(swap);
-    const Bytes tableImage = SaveBytes(plant, swap);
-    const Bytes deviceImage = SaveBytes(*plant.GetDevice(0), swap);
-    const Bytes paramImage = SaveBytes(*sensors, swap);
-    const Bytes descImage = SaveBytes(*sensorsDesc, swap);
+    const Bytes tableImage = SaveImage(plant, swap);
+    const Bytes deviceImage = SaveImage(*plant.GetDevice(0), swap);
+    const Bytes paramImage = SaveImage(*sensors, swap);
+    const Bytes descImage = SaveImage(*sensorsDesc, swap);
     for (size_t length = 0; length < tableImage.size(); ++length) {
       auto bytes = Exact(tableImage, length);
       DeviceTable table = MakeNestedCatalogue();
@@ -113,7 +113,7 @@ TEST(DeviceCatalogue, CheckedLoadRefusesEveryTruncatedPrefix) {
 }
 
 TEST(DeviceCatalogue, CheckedLoadRefusesHostileImages) {
-  const Bytes device = SaveBytes(*MakeNestedCatalogue().GetDevice(1), 0);  // Valve, one TIME
+  const Bytes device = SaveImage(*MakeNestedCatalogue().GetDevice(1), 0);  // Valve, one TIME
   const std::uint32_t size = static_cast<std::uint32_t>(device.size());
   const std::uint32_t descSize =
       static_cast<std::uint32_t>(MakeNestedCatalogue().GetDevice(1)->GetParameter(0)->GetSize());
@@ -154,7 +154,7 @@ TEST(DeviceCatalogue, CheckedLoadRefusesHostileImages) {
     auto bytes = Exact(c.image, c.image.size());
     table.LoadChecked(good.data(), good.size());
     EXPECT_EQ(nullptr, table.LoadChecked(bytes.get(), c.image.size()));
-    EXPECT_EQ(Bytes(8, 0), SaveBytes(table, 0));  // empty, reserved word 0
+    EXPECT_EQ(Bytes(8, 0), SaveImage(table, 0));  // empty, reserved word 0
   }
   // A device-table parameter only accepts its own type code.
   ParameterDeviceTable param;
@@ -177,7 +177,7 @@ TEST(DeviceCatalogue, NestingDepthIsLimitedTo32Tables) {
       unsigned char* end = table.LoadChecked(bytes.get(), image.size(), swap);
       EXPECT_EQ(c.accepted, end == bytes.get() + image.size());
       if (c.accepted) {
-        EXPECT_EQ(image, SaveBytes(table, swap));
+        EXPECT_EQ(image, SaveImage(table, swap));
       } else {
         EXPECT_EQ(nullptr, end);
         EXPECT_EQ(0ul, table.GetCount());
@@ -194,7 +194,7 @@ TEST(DeviceCatalogue, NestingDepthIsLimitedTo32Tables) {
 
 TEST(DeviceCatalogue, WithoutMemoryNothingIsAddedAndLoadsFail) {
   DeviceTable plant = MakeNestedCatalogue();
-  Bytes image = SaveBytes(plant, 0);
+  Bytes image = SaveImage(plant, 0);
   DeviceDescription pump = *plant.GetDevice(0);
   HeapProbe heap;
   HeapProbe::failAll() = true;

@@ -12,14 +12,14 @@ namespace {
 // Pump / P1, GUID 11223344-5566-7788-99AA-BBCCDDEEFF00, flags 5, address 0x0A0B0C0D,
 // 3 DWORDs, one DINT descriptor "T" (id 7) holding 100.
 DeviceDescription SampleDevice() {
-  DeviceDescription d(Tx("Pump"), Tx("P1"));
+  DeviceDescription d(T("Pump"), T("P1"));
   GUID g = MakeGuid(0);
   d.SetGUID(g);
   d.SetFlags(5, 1);
   d.SetAddress(0x0A0B0C0D);
   d.SetNumOfDWords(3);
-  ParameterDesc t(7, Tx("T"), PT_DINT, 0);
-  t.GetParameter()->SetValue(Tx("100"));
+  ParameterDesc t(7, T("T"), PT_DINT, 0);
+  t.GetParameter()->SetValue(T("100"));
   d.AddParameter(&t);
   return d;
 }
@@ -50,15 +50,15 @@ TEST(DeviceDescription, ImagesByteForByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DeviceDescription d = c.sample ? SampleDevice() : DeviceDescription();
-    const Bytes expected = HexBytes(c.hex);
+    const Bytes expected = Hex(c.hex);
     EXPECT_EQ(expected.size(), d.GetSize());
-    EXPECT_EQ(expected, SaveBytes(d, c.swap));
+    EXPECT_EQ(expected, SaveImage(d, c.swap));
 
     // Loading the image back gives the same image again.
     DeviceDescription back;
     Bytes image = expected;
     EXPECT_EQ(image.data() + image.size(), back.Load(image.data(), c.swap));
-    EXPECT_EQ(expected, SaveBytes(back, c.swap));
+    EXPECT_EQ(expected, SaveImage(back, c.swap));
     EXPECT_TRUE(back == d);
   }
 }
@@ -79,11 +79,11 @@ TEST(DeviceDescription, RoundTripKeepsEveryField) {
   for (int swap : {0, 1}) {
     SCOPED_TRACE(swap);
     DeviceDescription d = MakeDevice("Drive", "Line 2", "D-7", 4);
-    ParameterDesc s(9, Tx("Mode"), PT_STRING, Tx("free text"));
-    s.GetParameter()->SetValue(Tx("auto"));
+    ParameterDesc s(9, T("Mode"), PT_STRING, T("free text"));
+    s.GetParameter()->SetValue(T("auto"));
     d.AddParameter(&s);
-    Bytes image = SaveBytes(d, swap);
-    DeviceDescription back(Tx("old"), Tx("old"), Tx("old"));
+    Bytes image = SaveImage(d, swap);
+    DeviceDescription back(T("old"), T("old"), T("old"));
     EXPECT_EQ(image.data() + image.size(), back.Load(image.data(), swap));
     ExpectSameDevice(d, back, "Drive");
   }
@@ -92,7 +92,7 @@ TEST(DeviceDescription, RoundTripKeepsEveryField) {
 // The reserved word has no setter: it enters through an image and must survive copies.
 TEST(DeviceDescription, ReservedWordTravelsThroughCopiesAndImages) {
   DeviceDescription source;
-  Bytes image = SaveBytes(source, 0);
+  Bytes image = SaveImage(source, 0);
   image[4] = 0x04, image[5] = 0x03, image[6] = 0x02, image[7] = 0x01;
   source.Load(image.data());
   DeviceDescription assigned;
@@ -101,7 +101,7 @@ TEST(DeviceDescription, ReservedWordTravelsThroughCopiesAndImages) {
   DeviceDescription constructed(source);
   source.Clear();  // keeps the reserved word too
   for (DeviceDescription* d : {&source, &assigned, duplicate.get(), &constructed})
-    EXPECT_EQ(image, SaveBytes(*d, 0));
+    EXPECT_EQ(image, SaveImage(*d, 0));
 }
 
 TEST(DeviceDescription, Flags) {
@@ -118,7 +118,7 @@ TEST(DeviceDescription, Flags) {
 
 TEST(DeviceDescription, AddParameterStoresCopies) {
   DeviceDescription d;
-  auto desc = std::make_unique<ParameterDesc>(1, Tx("a"), PT_INT, Tx("c"));
+  auto desc = std::make_unique<ParameterDesc>(1, T("a"), PT_INT, T("c"));
   EXPECT_EQ(1ul, d.AddParameter(desc.get()));
   EXPECT_EQ(2ul, d.AddParameter(desc.get()));
   EXPECT_EQ(3ul, d.AddParameter(desc.get()));
@@ -131,8 +131,8 @@ TEST(DeviceDescription, AddParameterStoresCopies) {
 
 TEST(DeviceDescription, Lookups) {
   DeviceDescription d;
-  ParameterDesc first(7, Tx("temp"), PT_DINT, 0);
-  ParameterDesc second(7, Tx("Gain"), PT_REAL, 0);
+  ParameterDesc first(7, T("temp"), PT_DINT, 0);
+  ParameterDesc second(7, T("Gain"), PT_REAL, 0);
   ParameterDesc third(8, 0, PT_DINT, 0);
   d.AddParameter(&first);
   d.AddParameter(&second);
@@ -154,21 +154,21 @@ TEST(DeviceDescription, Lookups) {
       {"id 7 REAL", d.GetParameterById(7, PT_REAL), p1},
       {"id 7 STRING", d.GetParameterById(7, PT_STRING), nullptr},
       {"id 9", d.GetParameterById(9, PT_NONE), nullptr},
-      {"name TEMP", d.GetParameterByName(Tx("TEMP"), PT_NONE), p0},
-      {"name gain DINT", d.GetParameterByName(Tx("gain"), PT_DINT), nullptr},
-      {"name empty", d.GetParameterByName(Tx(""), PT_NONE), p2},
+      {"name TEMP", d.GetParameterByName(T("TEMP"), PT_NONE), p0},
+      {"name gain DINT", d.GetParameterByName(T("gain"), PT_DINT), nullptr},
+      {"name empty", d.GetParameterByName(T(""), PT_NONE), p2},
       {"name null", d.GetParameterByName(nullptr, PT_NONE), nullptr},
   };
   for (const Case& c : cases) EXPECT_EQ(c.expected, c.found) << c.what;
 }
 
 TEST(DeviceDescription, EqualityByGuidAndDescriptorsOnly) {
-  ParameterDesc a(1, Tx("a"), PT_DINT, 0);
-  ParameterDesc a2(1, Tx("other name"), PT_DINT, Tx("comment"));
-  ParameterDesc b(2, Tx("b"), PT_DINT, 0);
+  ParameterDesc a(1, T("a"), PT_DINT, 0);
+  ParameterDesc a2(1, T("other name"), PT_DINT, T("comment"));
+  ParameterDesc b(2, T("b"), PT_DINT, 0);
   GUID g1 = MakeGuid(1), g2 = MakeGuid(2);
   auto make = [](const char* name, GUID guid, std::initializer_list<ParameterDesc*> descs) {
-    DeviceDescription d(Tx(name), Tx(name), Tx(name));
+    DeviceDescription d(T(name), T(name), T(name));
     d.SetGUID(guid);
     d.SetFlags(static_cast<unsigned char>(name[0]), 1);  // flags take no part either
     for (ParameterDesc* p : descs) d.AddParameter(p);
@@ -193,7 +193,7 @@ TEST(DeviceDescription, EqualityByGuidAndDescriptorsOnly) {
 
 TEST(DeviceDescription, ClearKeepsNumbersAndGuid) {
   DeviceDescription d = SampleDevice();
-  d.SetInfoText(Tx("info"));
+  d.SetInfoText(T("info"));
   d.Clear();
   EXPECT_EQ(0ul, d.GetCount());
   for (char* text : {d.GetName(), d.GetProjectName(), d.GetInstanceName(), d.GetInfoText()})
@@ -213,7 +213,7 @@ TEST(DeviceDescription, LoadOfNullClearsAndKeepsNumbers) {
 }
 
 TEST(DeviceDescription, SettersTakeTheirOwnText) {
-  DeviceDescription d(Tx("Pump station"));
+  DeviceDescription d(T("Pump station"));
   d.SetName(d.GetName());
   EXPECT_STREQ("Pump station", d.GetName());
   d.SetName(d.GetName() + 5);
@@ -224,13 +224,13 @@ TEST(DeviceDescription, SettersTakeTheirOwnText) {
 
 TEST(DeviceDescription, CopiesSurviveTheirSource) {
   auto source = std::make_unique<DeviceDescription>(SampleDevice());
-  source->SetInfoText(Tx("info"));
+  source->SetInfoText(T("info"));
   DeviceDescription assigned;
   assigned = *source;
   DeviceDescription constructed(*source);
   std::unique_ptr<DeviceDescription> duplicate(source->Duplicate());
   DeviceDescription reference = SampleDevice();
-  reference.SetInfoText(Tx("info"));
+  reference.SetInfoText(T("info"));
   source.reset();
   for (DeviceDescription* d : {&assigned, &constructed, duplicate.get()})
     ExpectSameDevice(reference, *d, "copy");

@@ -14,7 +14,7 @@ TEST(DeviceTable, EmptyTableImage) {
     DeviceTable table;
     EXPECT_EQ(0ul, table.GetCount());
     EXPECT_EQ(8ul, table.GetSize());
-    EXPECT_EQ(Bytes(8, 0), SaveBytes(table, swap));
+    EXPECT_EQ(Bytes(8, 0), SaveImage(table, swap));
   }
 }
 
@@ -27,10 +27,10 @@ TEST(DeviceTable, ImageHoldsTheDeviceImagesInOrder) {
     table.AddDevice(&a);
     table.AddDevice(&b);
     Bytes expected = RawImage(swap).U32(0).U32(2).bytes;
-    const Bytes ia = SaveBytes(a, swap), ib = SaveBytes(b, swap);
+    const Bytes ia = SaveImage(a, swap), ib = SaveImage(b, swap);
     expected.insert(expected.end(), ia.begin(), ia.end());
     expected.insert(expected.end(), ib.begin(), ib.end());
-    EXPECT_EQ(expected, SaveBytes(table, swap));
+    EXPECT_EQ(expected, SaveImage(table, swap));
   }
 }
 
@@ -38,18 +38,18 @@ TEST(DeviceTable, RoundTripKeepsDevicesAndReservedWord) {
   for (int swap : {0, 1}) {
     SCOPED_TRACE(swap);
     DeviceTable table = MakeNestedCatalogue();
-    Bytes image = SaveBytes(table, swap);
+    Bytes image = SaveImage(table, swap);
     image[swap ? 3 : 0] = 0x5A;  // the reserved word, written by no setter
     DeviceTable back;
     EXPECT_EQ(image.data() + image.size(), back.Load(image.data(), swap));
     ExpectSameTable(table, back, "plant");
-    EXPECT_EQ(image, SaveBytes(back, swap));
+    EXPECT_EQ(image, SaveImage(back, swap));
   }
 }
 
 TEST(DeviceTable, AddDeviceStoresCopies) {
   DeviceTable table;
-  auto device = std::make_unique<DeviceDescription>(Tx("Pump"));
+  auto device = std::make_unique<DeviceDescription>(T("Pump"));
   EXPECT_EQ(0ul, table.AddDevice(device.get()));
   EXPECT_EQ(1ul, table.AddDevice(device.get()));
   EXPECT_EQ(2ul, table.AddDevice(device.get()));
@@ -81,28 +81,28 @@ TEST_F(DeviceTableFinds, ByNamesAndByGuid) {
     unsigned long found;
     unsigned long expected;
   } cases[] = {
-      {"PUMP", table.FindDevice(Tx("PUMP"), nullptr, nullptr), 0},
-      {"pump p2", table.FindDevice(Tx("pump"), Tx("p2"), nullptr), 1},
-      {"pump P3", table.FindDevice(Tx("pump"), Tx("P3"), nullptr), 3},
-      {"pump - b", table.FindDevice(Tx("pump"), nullptr, Tx("b")), 1},
-      {"pump P1 B", table.FindDevice(Tx("pump"), Tx("P1"), Tx("B")), 3},
-      {"null name", table.FindDevice(static_cast<char*>(nullptr), Tx("P1"), nullptr), 0xFFFFFFFFul},
+      {"PUMP", table.FindDevice(T("PUMP"), nullptr, nullptr), 0},
+      {"pump p2", table.FindDevice(T("pump"), T("p2"), nullptr), 1},
+      {"pump P3", table.FindDevice(T("pump"), T("P3"), nullptr), 3},
+      {"pump - b", table.FindDevice(T("pump"), nullptr, T("b")), 1},
+      {"pump P1 B", table.FindDevice(T("pump"), T("P1"), T("B")), 3},
+      {"null name", table.FindDevice(static_cast<char*>(nullptr), T("P1"), nullptr), 0xFFFFFFFFul},
       {"guid 1", table.FindDevice(g1, nullptr, nullptr), 0},
-      {"guid 1 P2", table.FindDevice(g1, Tx("P2"), nullptr), 2},
-      {"guid 2 instance c", table.FindDevice(g2, nullptr, Tx("c")), 3},
+      {"guid 1 P2", table.FindDevice(g1, T("P2"), nullptr), 2},
+      {"guid 2 instance c", table.FindDevice(g2, nullptr, T("c")), 3},
       {"guid 9", table.FindDevice(g9, nullptr, nullptr), 3},
       {"no guid", table.FindDevice(none, nullptr, nullptr), 3},
   };
   for (const Case& c : cases) EXPECT_EQ(c.expected, c.found) << c.what;
 
-  EXPECT_EQ(table.GetDevice(1), table.GetDevice(Tx("pump"), Tx("P2"), nullptr));
-  EXPECT_EQ(nullptr, table.GetDevice(Tx("pump"), Tx("P3"), nullptr));
-  EXPECT_EQ(nullptr, table.GetDevice(static_cast<char*>(nullptr), Tx("P1"), nullptr));
-  EXPECT_EQ(table.GetDevice(2), table.GetDevice(g1, Tx("p2"), nullptr));
+  EXPECT_EQ(table.GetDevice(1), table.GetDevice(T("pump"), T("P2"), nullptr));
+  EXPECT_EQ(nullptr, table.GetDevice(T("pump"), T("P3"), nullptr));
+  EXPECT_EQ(nullptr, table.GetDevice(static_cast<char*>(nullptr), T("P1"), nullptr));
+  EXPECT_EQ(table.GetDevice(2), table.GetDevice(g1, T("p2"), nullptr));
   EXPECT_EQ(nullptr, table.GetDevice(g9, nullptr, nullptr));
 
   // The all-zero GUID finds a device without GUID.
-  DeviceDescription plain(Tx("Plain"));
+  DeviceDescription plain(T("Plain"));
   table.AddDevice(&plain);
   EXPECT_EQ(3ul, table.FindDevice(none, nullptr, nullptr));
 }
@@ -173,7 +173,7 @@ TEST(DeviceTable, CopiesSurviveTheirSource) {
   auto source = std::make_unique<DeviceTable>(MakeNestedCatalogue());
   DeviceTable reference = MakeNestedCatalogue();
   DeviceTable assigned;
-  DeviceDescription stale(Tx("stale"));
+  DeviceDescription stale(T("stale"));
   assigned.AddDevice(&stale);
   assigned = *source;
   DeviceTable constructed(*source);
@@ -181,7 +181,7 @@ TEST(DeviceTable, CopiesSurviveTheirSource) {
   source.reset();
   for (DeviceTable* t : {&assigned, &constructed, duplicate.get()}) {
     ExpectSameTable(reference, *t, "copy");
-    EXPECT_EQ(SaveBytes(reference, 0), SaveBytes(*t, 0));
+    EXPECT_EQ(SaveImage(reference, 0), SaveImage(*t, 0));
   }
   DeviceTable& same = assigned;
   assigned = same;

@@ -15,45 +15,7 @@
 #include <string>
 #include <vector>
 
-typedef std::vector<unsigned char> Bytes;
-
-// The interface takes char*; the library copies what it is given and never writes into it.
-inline char* Tx(const char* text) { return const_cast<char*>(text); }
-
-// "0A 00 61" (spaces ignored) as bytes.
-inline Bytes HexBytes(const char* text) {
-  Bytes out;
-  int high = -1;
-  for (const char* p = text; *p; ++p) {
-    int v;
-    if (*p >= '0' && *p <= '9') v = *p - '0';
-    else if (*p >= 'A' && *p <= 'F') v = *p - 'A' + 10;
-    else if (*p >= 'a' && *p <= 'f') v = *p - 'a' + 10;
-    else continue;
-    if (high < 0) {
-      high = v;
-    } else {
-      out.push_back(static_cast<unsigned char>(high * 16 + v));
-      high = -1;
-    }
-  }
-  return out;
-}
-
-// Saves through the object's own Save and checks that it wrote exactly GetSize() bytes and
-// nothing beyond them.
-template <typename Storable>
-Bytes SaveBytes(Storable& object, int swap) {
-  const size_t size = object.GetSize();
-  Bytes image(size + 16, 0xCC);
-  unsigned char* end = object.Save(image.data(), swap);
-  const size_t written = static_cast<size_t>(end - image.data());
-  if (written != size) ADD_FAILURE() << "wrote " << written << " of " << size;
-  for (size_t i = size; i < image.size(); ++i)
-    if (image[i] != 0xCC) ADD_FAILURE() << "wrote past GetSize() at " << i;
-  image.resize(size);
-  return image;
-}
+#include "support/ImageBytes.h"
 
 inline GUID MakeGuid(unsigned seed) {
   GUID g;
@@ -69,8 +31,8 @@ inline GUID MakeGuid(unsigned seed) {
 // A device with names, info text, GUID, numbers and no descriptors.
 inline DeviceDescription MakeDevice(const char* name, const char* project, const char* instance,
                                     unsigned guidSeed) {
-  DeviceDescription d(Tx(name), Tx(project), Tx(instance));
-  d.SetInfoText(Tx((std::string("info of ") + name).c_str()));
+  DeviceDescription d(T(name), T(project), T(instance));
+  d.SetInfoText(T((std::string("info of ") + name).c_str()));
   GUID g = MakeGuid(guidSeed);
   d.SetGUID(g);
   d.SetFlags(0x80000005ul, 1);
@@ -83,20 +45,20 @@ inline DeviceDescription MakeDevice(const char* name, const char* project, const
 // table of sensors, one of which carries a table of probes.
 inline DeviceTable MakeNestedCatalogue() {
   DeviceDescription probe = MakeDevice("Probe", "Plant", "P-1", 30);
-  ParameterDesc lreal(1, Tx("Offset"), PT_LREAL, Tx("mm"));
-  lreal.GetParameter()->SetValue(Tx("-0.125"));
+  ParameterDesc lreal(1, T("Offset"), PT_LREAL, T("mm"));
+  lreal.GetParameter()->SetValue(T("-0.125"));
   probe.AddParameter(&lreal);
 
   ParameterDeviceTable probes;
   probes.AddDevice(&probe);
-  probe.SetInstanceName(Tx("P-2"));
+  probe.SetInstanceName(T("P-2"));
   probes.AddDevice(&probe);
 
   DeviceDescription sensor = MakeDevice("Sensor", "Plant", "S-1", 20);
-  ParameterDesc enabled(1, Tx("Enabled"), PT_BOOL, 0);
-  enabled.GetParameter()->SetValue(Tx("TRUE"));
+  ParameterDesc enabled(1, T("Enabled"), PT_BOOL, 0);
+  enabled.GetParameter()->SetValue(T("TRUE"));
   sensor.AddParameter(&enabled);
-  ParameterDesc probeList(2, Tx("Probes"), &probes, Tx("mounted probes"));
+  ParameterDesc probeList(2, T("Probes"), &probes, T("mounted probes"));
   sensor.AddParameter(&probeList);
 
   ParameterDeviceTable sensors;
@@ -105,32 +67,32 @@ inline DeviceTable MakeNestedCatalogue() {
   sensors.AddDevice(&plainSensor);
 
   DeviceDescription pump = MakeDevice("Pump", "Plant", "A", 10);
-  ParameterDesc speed(1, Tx("Speed"), PT_DINT, Tx("rpm"));
-  speed.GetParameter()->SetValue(Tx("1500"));
+  ParameterDesc speed(1, T("Speed"), PT_DINT, T("rpm"));
+  speed.GetParameter()->SetValue(T("1500"));
   pump.AddParameter(&speed);
-  ParameterDesc gain(2, Tx("Gain"), PT_REAL, 0);
-  gain.GetParameter()->SetValue(Tx("0.5"));
+  ParameterDesc gain(2, T("Gain"), PT_REAL, 0);
+  gain.GetParameter()->SetValue(T("0.5"));
   pump.AddParameter(&gain);
-  ParameterDesc tag(3, Tx("Tag"), PT_STRING, 0);
-  tag.GetParameter()->SetValue(Tx("north"));
+  ParameterDesc tag(3, T("Tag"), PT_STRING, 0);
+  tag.GetParameter()->SetValue(T("north"));
   pump.AddParameter(&tag);
-  ParameterDesc level(4, Tx("Level"), 0L, 100L, Tx("%"));
-  level.GetParameter()->SetValue(Tx("42"));
+  ParameterDesc level(4, T("Level"), 0L, 100L, T("%"));
+  level.GetParameter()->SetValue(T("42"));
   pump.AddParameter(&level);
   ParameterEnum modes;
-  modes.AddValue(1, Tx("Off"));
-  modes.AddValue(2, Tx("On"));
-  modes.SetValue(Tx("on"));
-  ParameterDesc mode(5, Tx("Mode"), &modes, 0);
+  modes.AddValue(1, T("Off"));
+  modes.AddValue(2, T("On"));
+  modes.SetValue(T("on"));
+  ParameterDesc mode(5, T("Mode"), &modes, 0);
   pump.AddParameter(&mode);
-  ParameterDesc sensorList(6, Tx("Sensors"), &sensors, 0);
+  ParameterDesc sensorList(6, T("Sensors"), &sensors, 0);
   pump.AddParameter(&sensorList);
 
   DeviceTable plant;
   plant.AddDevice(&pump);
   DeviceDescription valve = MakeDevice("Valve", "Plant", "B", 11);
-  ParameterDesc time(1, Tx("Stroke"), PT_TIME, 0);
-  time.GetParameter()->SetValue(Tx("2500"));
+  ParameterDesc time(1, T("Stroke"), PT_TIME, 0);
+  time.GetParameter()->SetValue(T("2500"));
   valve.AddParameter(&time);
   plant.AddDevice(&valve);
   return plant;

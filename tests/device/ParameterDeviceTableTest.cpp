@@ -36,7 +36,7 @@ TEST(ParameterDeviceTable, NewOneIsEmpty) {
   ASSERT_NE(nullptr, p.GetDeviceTable());
   EXPECT_EQ(0ul, p.GetDeviceTable()->GetCount());
   p.Last();
-  p.SetValue(Tx("3"));
+  p.SetValue(T("3"));
   EXPECT_STREQ("0", p.GetValueText());
 }
 
@@ -47,8 +47,8 @@ TEST_F(ParameterDeviceTableThree, SetValueSelectsOrFallsOnTheLast) {
   } cases[] = {{"1", "1"},   {"7", "2"},  {"-1", "2"},           {"1.9", "1"}, {"2#11", "2"},
                {"abc", "0"}, {"0", "0"},  {"99999999999", "2"}, {nullptr, "0"}, {"16#1", "1"}};
   for (const Case& c : cases) {
-    p.SetValue(Tx("1"));
-    p.SetValue(Tx(c.text));
+    p.SetValue(T("1"));
+    p.SetValue(T(c.text));
     EXPECT_EQ(c.index, Value()) << (c.text ? c.text : "null");
   }
   p.Last();
@@ -72,11 +72,11 @@ TEST_F(ParameterDeviceTableThree, IncHasNoBound) {
 }
 
 TEST_F(ParameterDeviceTableThree, AddDeviceKeepsTheIndexAndCopies) {
-  p.SetValue(Tx("1"));
-  auto d = std::make_unique<DeviceDescription>(Tx("D"));
+  p.SetValue(T("1"));
+  auto d = std::make_unique<DeviceDescription>(T("D"));
   EXPECT_EQ(3ul, p.AddDevice(d.get()));
   EXPECT_EQ("1", Value());
-  d->SetName(Tx("changed"));
+  d->SetName(T("changed"));
   EXPECT_STREQ("D", p.GetDevice(3)->GetName());
   d.reset();
   EXPECT_STREQ("D", p.GetDevice(3)->GetName());
@@ -85,7 +85,7 @@ TEST_F(ParameterDeviceTableThree, AddDeviceKeepsTheIndexAndCopies) {
 }
 
 TEST_F(ParameterDeviceTableThree, ClearEmptiesAndResets) {
-  p.SetValue(Tx("2"));
+  p.SetValue(T("2"));
   DeviceTable* table = p.GetDeviceTable();
   p.Clear();
   EXPECT_EQ("0", Value());
@@ -101,18 +101,18 @@ TEST(ParameterDeviceTable, EmptyImage) {
   for (const Case& c : cases) {
     ParameterDeviceTable p;
     EXPECT_EQ(12ul, p.GetSize());
-    EXPECT_EQ(HexBytes(c.hex), SaveBytes(p, c.swap));
+    EXPECT_EQ(Hex(c.hex), SaveImage(p, c.swap));
   }
 }
 
 TEST_F(ParameterDeviceTableThree, ImagesAndDuplicatesStartAtIndexZero) {
   for (int swap : {0, 1}) {
     SCOPED_TRACE(swap);
-    p.SetValue(Tx("2"));
-    Bytes image = SaveBytes(p, swap);
+    p.SetValue(T("2"));
+    Bytes image = SaveImage(p, swap);
     DeviceTable table = *p.GetDeviceTable();
     Bytes expected = RawImage(swap).U32(PT_DEVICETABLE).bytes;
-    const Bytes tableImage = SaveBytes(table, swap);
+    const Bytes tableImage = SaveImage(table, swap);
     expected.insert(expected.end(), tableImage.begin(), tableImage.end());
     EXPECT_EQ(expected, image);
 
@@ -123,7 +123,7 @@ TEST_F(ParameterDeviceTableThree, ImagesAndDuplicatesStartAtIndexZero) {
     EXPECT_STREQ("0", back.GetValueText());
     ExpectSameTable(*p.GetDeviceTable(), *back.GetDeviceTable(), "loaded");
     EXPECT_FALSE(back == p);
-    back.SetValue(Tx("2"));
+    back.SetValue(T("2"));
     EXPECT_TRUE(back == p);
   }
   std::unique_ptr<ParameterDeviceTable> duplicate(p.Duplicate());
@@ -136,7 +136,7 @@ TEST_F(ParameterDeviceTableThree, ImagesAndDuplicatesStartAtIndexZero) {
 }
 
 TEST_F(ParameterDeviceTableThree, LoadOfNullEmpties) {
-  p.SetValue(Tx("2"));
+  p.SetValue(T("2"));
   EXPECT_EQ(nullptr, p.Load(nullptr));
   EXPECT_EQ("0", Value());
   EXPECT_EQ(0ul, p.GetDeviceTable()->GetCount());
@@ -184,7 +184,7 @@ TEST_F(ParameterDeviceTableThree, Equality) {
 }
 
 TEST_F(ParameterDeviceTableThree, CopiesHaveTheirOwnDevices) {
-  p.SetValue(Tx("1"));
+  p.SetValue(T("1"));
   ParameterDeviceTable constructed(p);
   ParameterDeviceTable assigned;
   assigned.AddDevice(p.GetDevice(2));
@@ -202,8 +202,8 @@ TEST_F(ParameterDeviceTableThree, CopiesHaveTheirOwnDevices) {
 }
 
 TEST_F(ParameterDeviceTableThree, DescriptorsCreateAndCopyIt) {
-  p.SetValue(Tx("1"));
-  ParameterDesc desc(4, Tx("Devices"), &p, Tx("choice"));
+  p.SetValue(T("1"));
+  ParameterDesc desc(4, T("Devices"), &p, T("choice"));
   auto* held = dynamic_cast<ParameterDeviceTable*>(desc.GetParameter());
   ASSERT_NE(nullptr, held);
   EXPECT_NE(&p, held);
@@ -214,16 +214,16 @@ TEST_F(ParameterDeviceTableThree, DescriptorsCreateAndCopyIt) {
 
   // Code 19 in an image makes a ParameterDeviceTable, in both byte orders.
   for (int swap : {0, 1}) {
-    Bytes image = SaveBytes(desc, swap);
+    Bytes image = SaveImage(desc, swap);
     ParameterDesc back;
     EXPECT_EQ(image.data() + image.size(), back.Load(image.data(), swap));
     auto* loaded = dynamic_cast<ParameterDeviceTable*>(back.GetParameter());
     ASSERT_NE(nullptr, loaded);
     ExpectSameTable(*p.GetDeviceTable(), *loaded->GetDeviceTable(), "descriptor");
   }
-  ParameterDesc byCode(5, Tx("x"), PT_DEVICETABLE, 0);
+  ParameterDesc byCode(5, T("x"), PT_DEVICETABLE, 0);
   EXPECT_NE(nullptr, dynamic_cast<ParameterDeviceTable*>(byCode.GetParameter()));
-  ParameterDesc fromNull(6, Tx("y"), static_cast<ParameterDeviceTable*>(nullptr), 0);
+  ParameterDesc fromNull(6, T("y"), static_cast<ParameterDeviceTable*>(nullptr), 0);
   EXPECT_NE(nullptr, dynamic_cast<ParameterDeviceTable*>(fromNull.GetParameter()));
 }
 
