@@ -45,4 +45,18 @@ export -f start_server
 export build server wine state
 flock -o "$build/wineserver.lock" bash -c start_server
 
-exec "$wine" "$program" "$@"
+# Now and then Wine fails to start a program at all: it exits at once with an error and
+# without a byte of output. That is retried once; a program that ran and failed is not.
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+for attempt in 1 2; do
+  "$wine" "$program" "$@" >"$out" 2>"$err"
+  status=$?
+  [ "$status" -eq 0 ] || [ -s "$out" ] || [ -s "$err" ] || [ "$attempt" -eq 2 ] && break
+  echo "wine-run.sh: $(basename "$program") did not start (exit $status); trying again" >&2
+  sleep 1
+done
+cat "$out"
+cat "$err" >&2
+exit "$status"
