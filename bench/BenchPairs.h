@@ -1,0 +1,36 @@
+// BenchPairs.h - benchmarks registered in pairs: the library's way beside its peer.
+//
+// Each pair registers two benchmarks, "<pair>/KorUtil" and "<pair>/<peer>", doing the same
+// work per iteration. KorUtilBench's main runs every benchmark (five repetitions unless told
+// otherwise) and then prints, per pair, both medians and their ratio, peer time / our time:
+// above 1 the library is faster. `goal` is the least ratio wanted.
+#ifndef KORUTIL_BENCH_BENCHPAIRS_H
+#define KORUTIL_BENCH_BENCHPAIRS_H
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+typedef std::function<void(benchmark::State&)> KorBenchFunction;
+
+// `iterations` > 0 fixes the iterations and measures once (for runs of many seconds).
+void KorBenchPair(const std::string& pair, const std::string& peer, double goal,
+                  KorBenchFunction ours, KorBenchFunction peerFunction, int iterations = 0);
+
+// A registered pair, as the report reads it.
+struct KorBenchPairInfo {
+  std::string pair;
+  std::string peer;
+  double goal;
+};
+const std::vector<KorBenchPairInfo>& KorBenchPairs();
+
+// Runs `registrar` (a function that calls KorBenchPair) while the program starts.
+#define KORBENCH_CONCAT2(a, b) a##b
+#define KORBENCH_CONCAT(a, b) KORBENCH_CONCAT2(a, b)
+#define KORBENCH_REGISTER(registrar) \
+  static const int KORBENCH_CONCAT(korBenchRegistered, __LINE__) = ((registrar)(), 0)
+
+#endif
