@@ -68,10 +68,15 @@ long SkipRecord(KorFile file, int64_t pos, int encoding, bool afterCR) {
     const long r = ReadAt(file, chunk, want);
     if (r <= 0) break;
     if (encoding) KorSerDevScramble(chunk, static_cast<std::size_t>(r), static_cast<uint32_t>(pos + skipped));
-    for (long i = 0; i < r; ++i) {
-      if (afterCR && chunk[i] == '\n') return skipped + i + 1;
-      afterCR = chunk[i] == '\r';
+    // A record ends at an LF whose byte before it, in this chunk or the last, is a CR.
+    for (long i = 0; i < r;) {
+      const void* lf = std::memchr(chunk + i, '\n', static_cast<std::size_t>(r - i));
+      if (!lf) break;
+      i = static_cast<long>(static_cast<const char*>(lf) - chunk);
+      if (i == 0 ? afterCR : chunk[i - 1] == '\r') return skipped + i + 1;
+      ++i;
     }
+    afterCR = chunk[r - 1] == '\r';
     skipped += r;
     if (r < want) break;
   }

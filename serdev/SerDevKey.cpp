@@ -5,7 +5,7 @@
 // not a table lookup and an index computation per byte.
 #include "serdev/SerDevKey.h"
 
-#include <array>
+#include <cstdint>
 #include <cstring>
 
 // Fixed for all time; see SerDevKey.h. Generated once from SHA-256 output with the zero
@@ -31,11 +31,13 @@ constexpr unsigned char g_korSerDevKey[256] = {
 
 namespace {
 
+typedef unsigned char Byte;
+
 // kRun[j] is the key byte of every position p with p % 256 == j % 256, for j from 0 to 511:
 // a block starting at position p combines with kRun[p % 256 ...] for up to 256 bytes, and
 // the next 256 bytes start at the same offset again.
 struct KeyRun {
-  unsigned char bytes[512];
+  Byte bytes[512];
   constexpr KeyRun() : bytes() {
     for (int j = 0; j < 512; ++j) bytes[j] = g_korSerDevKey[255 - (j & 0xFF)];
   }
@@ -43,23 +45,100 @@ struct KeyRun {
 
 alignas(64) constexpr KeyRun kRun;
 
-}  // namespace
+// The kernels below take restrict-qualified pointers and loops of fixed length: only then
+// does the compiler at -O2 (which refuses run-time overlap checks and scalar remainder
+// loops) turn them into whole-vector XORs.
 
-void KorSerDevScrambleCopy(char* target, const char* source, std::size_t count, uint32_t position) {
-  const unsigned char* key = kRun.bytes + (position & 0xFF);
-  unsigned char* out = reinterpret_cast<unsigned char*>(target);
-  const unsigned char* in = reinterpret_cast<const unsigned char*>(source);
+// out[i] = in[i] ^ key[i] for i < 16.
+inline void Xor16(Byte* __restrict out, const Byte* __restrict in, const Byte* __restrict key) {
+  for (int i = 0; i < 16; ++i) out[i] = static_cast<Byte>(in[i] ^ key[i]);
+}
+
+inline void Xor256(Byte* __restrict out, const Byte* __restrict in, const Byte* __restrict key) {
+  for (int i = 0; i < 256; ++i) out[i] = static_cast<Byte>(in[i] ^ key[i]);
+}
+
+inline void XorInPlace16(Byte* __restrict data, const Byte* __restrict key) {
+  for (int i = 0; i < 16; ++i) data[i] = static_cast<Byte>(data[i] ^ key[i]);
+}
+
+inline void XorInPlace256(Byte* __restrict data, const Byte* __restrict key) {
+  for (int i = 0; i < 256; ++i) data[i] = static_cast<Byte>(data[i] ^ key[i]);
+}
+
+// sizeof(Word) bytes XORed as one word; the bytes are moved with memcpy, so any
+// alignment will do.
+template <typename Word>
+inline void XorWord(Byte* out, const Byte* in, const Byte* key) {
+  Word a, k;
+  std::memcpy(&a, in, sizeof a);
+  std::memcpy(&k, key, sizeof k);
+  a ^= k;
+  std::memcpy(out, &a, sizeof a);
+}
+
+// The scrambled copy of `count` bytes whose first lies at a position with low byte `low`;
+// `out` and `in` must not overlap. Since out[i] depends on in[i] alone, the last piece of
+// a block may be done as a window that overlaps the piece before it.
+void XorCopy(Byte* __restrict out, const Byte* __restrict in, std::size_t count, unsigned low) {
+  const Byte* key = kRun.bytes + low;
   while (count >= 256) {
-    for (std::size_t i = 0; i < 256; ++i) out[i] = static_cast<unsigned char>(in[i] ^ key[i]);
+    Xor256(out, in, key);
     out += 256;
     in += 256;
     count -= 256;
   }
-  for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<unsigned char>(in[i] ^ key[i]);
+  if (count >= 16) {
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) Xor16(out + i, in + i, key + i);
+    if (i < count) Xor16(out + count - 16, in + count - 16, key + count - 16);
+  } else if (count >= 8) {
+    XorWord<uint64_t>(out, in, key);
+    XorWord<uint64_t>(out + count - 8, in + count - 8, key + count - 8);
+  } else if (count >= 4) {
+    XorWord<uint32_t>(out, in, key);
+    XorWord<uint32_t>(out + count - 4, in + count - 4, key + count - 4);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<Byte>(in[i] ^ key[i]);
+  }
+}
+
+// The same over one range in place; every byte is combined exactly once.
+void XorInPlace(Byte* data, std::size_t count, unsigned low) {
+  const Byte* key = kRun.bytes + low;
+  while (count >= 256) {
+    XorInPlace256(data, key);
+    data += 256;
+    count -= 256;
+  }
+  std::size_t i = 0;
+  for (; i + 16 <= count; i += 16) XorInPlace16(data + i, key + i);
+  if (i + 8 <= count) {
+    XorWord<uint64_t>(data + i, data + i, key + i);
+    i += 8;
+  }
+  for (; i < count; ++i) data[i] = static_cast<Byte>(data[i] ^ key[i]);
+}
+
+bool Overlap(const char* a, const char* b, std::size_t count) {
+  const std::uintptr_t x = reinterpret_cast<std::uintptr_t>(a);
+  const std::uintptr_t y = reinterpret_cast<std::uintptr_t>(b);
+  return x < y ? y - x < count : x - y < count;
+}
+
+}  // namespace
+
+// The caller promises that the ranges do not overlap unless they are the same; the same
+// range takes the in-place path, since the copy kernel may not alias.
+void KorSerDevScrambleCopy(char* target, const char* source, std::size_t count, uint32_t position) {
+  if (target == source)
+    XorInPlace(reinterpret_cast<Byte*>(target), count, position & 0xFF);
+  else
+    XorCopy(reinterpret_cast<Byte*>(target), reinterpret_cast<const Byte*>(source), count, position & 0xFF);
 }
 
 void KorSerDevScramble(char* data, std::size_t count, uint32_t position) {
-  KorSerDevScrambleCopy(data, data, count, position);
+  XorInPlace(reinterpret_cast<Byte*>(data), count, position & 0xFF);
 }
 
 void KorSerDevCopy(char* target, const char* source, std::size_t count, uint32_t position, int encoding) {
@@ -68,14 +147,15 @@ void KorSerDevCopy(char* target, const char* source, std::size_t count, uint32_t
     std::memmove(target, source, count);
     return;
   }
-  // A target that starts inside the source would be overwritten before it is read by the
-  // forward scramble-copy: move first, then scramble in place.
-  const std::uintptr_t t = reinterpret_cast<std::uintptr_t>(target);
-  const std::uintptr_t s = reinterpret_cast<std::uintptr_t>(source);
-  if (t > s && t - s < count) {
+  Byte* out = reinterpret_cast<Byte*>(target);
+  if (target == source) {
+    XorInPlace(out, count, position & 0xFF);
+  } else if (Overlap(target, source, count)) {
+    // Partly overlapping ranges, in either order: move as if through a buffer, then
+    // scramble in place.
     std::memmove(target, source, count);
-    KorSerDevScramble(target, count, position);
-    return;
+    XorInPlace(out, count, position & 0xFF);
+  } else {
+    XorCopy(out, reinterpret_cast<const Byte*>(source), count, position & 0xFF);
   }
-  KorSerDevScrambleCopy(target, source, count, position);
 }

@@ -311,20 +311,48 @@ TEST(SerdevKey, PositionsUseTheComplementOfTheirLowByte) {
   }
 }
 
-// The block operation agrees with the per-byte rule for every start and length around the
-// 256-byte period, and applied twice gives the data back.
+// The block operations agree with the per-byte rule for every length up to a few vector
+// widths and around the 256-byte period, at unaligned addresses, write nothing outside
+// their range, and applied twice give the data back.
 TEST(SerdevKey, BlockScramblingMatchesThePerByteRule) {
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 40; ++n) lengths.push_back(n);
+  for (std::size_t n : {100u, 255u, 256u, 257u, 300u, 511u, 512u, 513u, 1100u}) lengths.push_back(n);
   const std::string data = Pattern(1100);
   for (uint32_t start : {0u, 1u, 200u, 255u, 256u, 70000u})
-    for (std::size_t length : {0u, 1u, 55u, 256u, 257u, 1100u}) {
+    for (std::size_t length : lengths) {
       SCOPED_TRACE(std::to_string(start) + "+" + std::to_string(length));
-      std::string block = data.substr(0, length);
-      KorSerDevScramble(Mutable(block), length, start);
-      EXPECT_EQ(Scrambled(data.substr(0, length), start), block);
-      std::string copy(length, '#');
-      KorSerDevScrambleCopy(Mutable(copy), block.data(), length, start);
-      EXPECT_EQ(data.substr(0, length), copy);
+      const std::string expected = Scrambled(data.substr(0, length), start);
+      // In place, 3 bytes into a guarded buffer.
+      std::string block = "###" + data.substr(0, length) + "###";
+      KorSerDevScramble(Mutable(block) + 3, length, start);
+      EXPECT_EQ("###" + expected + "###", block);
+      // Copied, from one unaligned buffer into another.
+      std::string copy(length + 6, '#');
+      KorSerDevScrambleCopy(Mutable(copy) + 1, block.data() + 3, length, start);
+      EXPECT_EQ("#" + data.substr(0, length) + "#####", copy);
+      // Copied onto itself.
+      KorSerDevScrambleCopy(Mutable(copy) + 1, copy.data() + 1, length, start);
+      EXPECT_EQ("#" + expected + "#####", copy);
     }
+}
+
+// KorSerDevCopy between overlapping ranges of one buffer, in either direction and by any
+// distance, moves the bytes as if through a separate buffer, scrambled or not.
+TEST(SerdevKey, CopyBetweenOverlappingRangesActsThroughABuffer) {
+  const std::string original = Pattern(900);
+  for (int encoding : {0, 1})
+    for (std::size_t length : {1u, 7u, 16u, 33u, 300u})
+      for (int shift = -40; shift <= 40; ++shift) {
+        SCOPED_TRACE(std::to_string(encoding) + " " + std::to_string(length) + " " + std::to_string(shift));
+        std::string buffer = original;
+        const std::size_t from = 300, to = static_cast<std::size_t>(300 + shift);
+        const std::string moved = original.substr(from, length);
+        KorSerDevCopy(Mutable(buffer) + to, buffer.data() + from, length, 77, encoding);
+        std::string expected = original;
+        expected.replace(to, length, encoding ? Scrambled(moved, 77) : moved);
+        EXPECT_EQ(expected, buffer);
+      }
 }
 
 }  // namespace

@@ -140,6 +140,23 @@ TEST(SerdevMem, OverlappingTransfersInsideTheBlock) {
   }
 }
 
+// A record read into a buffer that lies inside the device's own block arrives as if
+// copied aside first.
+TEST(SerdevMem, RecordReadIntoTheBlockItself) {
+  for (int encoding : {0, 1}) {
+    SCOPED_TRACE(encoding);
+    const std::string stream = "abcdefghijklmnopqrst\r\nxy";
+    char block[32] = {};
+    const std::string stored = encoding ? Scrambled(stream) : stream;
+    std::memcpy(block, stored.data(), stored.size());
+    KorMemSerDev dev(block, 32, static_cast<long>(stored.size()));
+    dev.SetEncoding(encoding);
+    EXPECT_EQ(21, dev.GetString(block + 1, 30));
+    EXPECT_EQ(SDERR_OK, dev.GetStatus());
+    EXPECT_STREQ("abcdefghijklmnopqrst", block + 1);
+  }
+}
+
 // Two devices over one block see each other's bytes, not each other's sizes; a second
 // device constructed over encoded data reads it back with encoding on.
 TEST(SerdevMem, SecondDeviceOverTheSameBlock) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -86,6 +87,12 @@ const RecordCase kFileCases[] = {
     {"one-byte buffer", std::string("\r\nx\r\n"), {{1, "", 2, SDERR_OK, 2}, {1, "", 3, SDERR_TRUNCATED, 5}}},
     {"record longer than a skip chunk", std::string("ab") + std::string(1500, 'x') + "\r\nend\r\n",
      {{3, "ab", 1504, SDERR_TRUNCATED, 1504}, {8, "end", 5, SDERR_OK, 1509}}},
+    // The skip reads 512 bytes at a time from position 3: the CR ends one chunk, the LF
+    // starts the next.
+    {"CR LF split between skip chunks", std::string("ab") + std::string(512, 'x') + "\r\nend",
+     {{3, "ab", 516, SDERR_TRUNCATED, 516}, {8, "end", 3, SDERR_EOF, 519}}},
+    {"LF starting a skip chunk without a CR before it", std::string("ab") + std::string(513, 'x') + "\n\r\nz",
+     {{3, "ab", 518, SDERR_TRUNCATED, 518}, {8, "z", 1, SDERR_EOF, 519}}},
 };
 
 class SerdevRecords : public ::testing::TestWithParam<std::tuple<Kind, int>> {
@@ -99,6 +106,80 @@ TEST_P(SerdevRecords, ReaderOutcomes) {
     for (const RecordCase& c : kMemoryCases) RunCase(kind, std::get<1>(GetParam()), c, dir_);
   else
     for (const RecordCase& c : kFileCases) RunCase(kind, std::get<1>(GetParam()), c, dir_);
+}
+
+// ---- The in-memory reader against its byte-by-byte definition ---------------------------
+
+struct Outcome {
+  std::string text;  // what the buffer holds up to its NUL; unused when untouched
+  long result;
+  SDERROR status;
+  long position;
+  bool untouched;
+};
+
+// Consumes the stream byte by byte from `position` until its end or a CR followed by LF,
+// copying each byte while a slot before the last is free, as the in-memory reader is defined.
+Outcome ReadByDefinition(const std::string& stream, long position, long size) {
+  const long defined = static_cast<long>(stream.size());
+  if (position >= defined) return {"", 0, SDERR_EOF, position, true};
+  std::string copied;
+  long count = 0;
+  for (;;) {
+    if (count < size - 1) copied += stream[static_cast<std::size_t>(position)];
+    ++count;
+    ++position;
+    if (position == defined) break;
+    if (stream[static_cast<std::size_t>(position - 1)] == '\r' && stream[static_cast<std::size_t>(position)] == '\n') break;
+  }
+  if (count >= size) {
+    if (position != defined) ++position;
+    return {copied, count, SDERR_TRUNCATED, position, false};
+  }
+  if (position == defined) return {copied, count, SDERR_EOF, position, false};
+  copied.pop_back();  // the CR
+  return {copied, count, SDERR_OK, position + 1, false};
+}
+
+// Streams of short and very long records (past every search window), lone CRs and LFs,
+// read with buffers of many sizes, scrambled and plain, match the definition record by
+// record, and no read writes past its buffer.
+TEST(SerdevRecordReader, MatchesTheByteByByteDefinition) {
+  const Kind kinds[] = {Kind::Mem, Kind::Handle, Kind::Buffered};
+  const long sizes[] = {1, 2, 3, 4, 10, 70, 300, 1100, 5000};
+  const double crRates[] = {0.3, 0.02, 0.0007};
+  std::mt19937 random(20261212);
+  TempDir dir;
+  for (Kind kind : kinds)
+    for (int encoding : {0, 1})
+      for (int round = 0; round < 12; ++round) {
+        const double crRate = crRates[round % 3];
+        std::string stream;
+        const std::size_t length = 1 + random() % 6000;
+        std::uniform_real_distribution<double> uniform(0, 1);
+        while (stream.size() < length) {
+          const double u = uniform(random);
+          stream += u < crRate ? '\r' : u < crRate * 1.8 ? '\n' : static_cast<char>('a' + random() % 26);
+        }
+        SCOPED_TRACE(std::string(KindName(kind)) + (encoding ? " encoded" : " plain") + " round " +
+                     std::to_string(round));
+        DeviceUnderTest dev(kind, dir, "records-" + std::to_string(round) + ".bin");
+        dev.Fill(stream, encoding);
+        for (int reads = 0; reads < 10000; ++reads) {
+          const long size = sizes[random() % (sizeof sizes / sizeof sizes[0])];
+          const Outcome want = ReadByDefinition(stream, dev->TellRead(), size);
+          std::vector<char> buffer(static_cast<std::size_t>(size) + 8, '#');
+          ASSERT_EQ(want.result, dev->GetString(buffer.data(), size)) << "read " << reads;
+          ASSERT_EQ(want.status, dev->GetStatus()) << "read " << reads;
+          ASSERT_EQ(want.position, dev->TellRead()) << "read " << reads;
+          if (want.untouched) {
+            ASSERT_EQ('#', buffer[0]);
+            break;
+          }
+          ASSERT_EQ(want.text, std::string(buffer.data())) << "read " << reads;
+          for (std::size_t g = static_cast<std::size_t>(size); g < buffer.size(); ++g) ASSERT_EQ('#', buffer[g]);
+        }
+      }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, SerdevRecords,
