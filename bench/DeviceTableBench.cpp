@@ -1,17 +1,28 @@
-// DeviceTableBench.cpp - load and build times of device tables of 10,000 and 100,000 devices.
+// DeviceTableBench.cpp - device catalogue images: save and checked load against protocol
+// buffers holding the same content, and the growth of load time with the catalogue's size.
 //
-// BM_LoadScaling loads both sizes in every iteration and reports each time and their ratio
-// as counters of the same run; linear loading gives a ratio near 10. BM_Load, BM_LoadChecked
-// and BM_Build time each size on its own.
+// The catalogue: devices with four short texts, a GUID, flags, address, DWORD count and ten
+// parameter descriptors of mixed types (DINT, REAL, LREAL, STRING, BOOL, integer subrange,
+// enumeration of three entries, WORD, REAL subrange, TIME), each with a short name and some
+// with a comment. The protobuf side (Catalogue.proto) holds the same values, filled before
+// timing; both sides write into a buffer reused across iterations and build new objects on
+// every load, whose destruction is timed too. Without protobuf only the scaling pair runs.
 #include <korutil/Device.h>
 #include <korutil/Parameter.h>
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "BenchPairs.h"
+
+#ifdef KORUTIL_BENCH_HAVE_PROTOBUF
+#include "Catalogue.pb.h"
+#endif
 
 namespace {
 
@@ -19,121 +30,283 @@ typedef std::vector<unsigned char> Bytes;
 
 char* Tx(const char* text) { return const_cast<char*>(text); }
 
-// A device as a configuring program would hold it: names, GUID and five typed parameters.
-DeviceDescription SampleDevice(unsigned i) {
-  const std::string name = "Device " + std::to_string(i);
-  DeviceDescription d(Tx(name.c_str()), Tx("Plant"), Tx("Line 1"));
-  d.SetInfoText(Tx("benchmark device"));
-  GUID guid = {0x10000000u + i, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
+// The values of device `i`, shared by both sides so that they hold the same content.
+struct Sample {
+  std::string name, tag;
+  GUID guid;
+  unsigned address;
+  long speed, level;
+  float gain, ratio;
+  double setpoint;
+  unsigned status, delay;
+  long mode;
+};
+
+const char* const kModes[3] = {"Off", "On", "Auto"};
+
+Sample MakeSample(unsigned i) {
+  Sample s;
+  s.name = "Dev" + std::to_string(i);
+  s.tag = "T" + std::to_string(i % 1000);
+  s.guid = GUID{0x10000000u + i, 0x1234, static_cast<unsigned short>(i & 0xFFFF),
+                {1, 2, 3, 4, 5, 6, 7, static_cast<unsigned char>(i)}};
+  s.address = i;
+  s.speed = 1000 + static_cast<long>(i % 5000);
+  s.level = static_cast<long>(i % 101);
+  s.gain = 0.25f + static_cast<float>(i % 7);
+  s.ratio = 0.5f;
+  s.setpoint = 12.5 + i;
+  s.status = 0x8000u | (i & 0xFF);
+  s.delay = 1500;
+  s.mode = static_cast<long>(i % 3);
+  return s;
+}
+
+void SetNumber(ParameterDesc& desc, long value) {
+  desc.GetParameter()->SetValue(Tx(std::to_string(value).c_str()));
+}
+
+DeviceDescription MakeDevice(const Sample& s) {
+  DeviceDescription d(Tx(s.name.c_str()), Tx("Plant"), Tx("L1"));
+  d.SetInfoText(Tx("pump"));
+  GUID guid = s.guid;
   d.SetGUID(guid);
-  d.SetAddress(i);
+  d.SetFlags(0x5, 1);
+  d.SetAddress(s.address);
   d.SetNumOfDWords(4);
+
   ParameterDesc speed(1, Tx("Speed"), PT_DINT, Tx("rpm"));
-  speed.GetParameter()->SetValue(Tx("1500"));
+  SetNumber(speed, s.speed);
   d.AddParameter(&speed);
   ParameterDesc gain(2, Tx("Gain"), PT_REAL, 0);
-  gain.GetParameter()->SetValue(Tx("0.25"));
+  gain.GetParameter()->SetValue(Tx(std::to_string(s.gain).c_str()));
   d.AddParameter(&gain);
-  ParameterDesc tag(3, Tx("Tag"), PT_STRING, 0);
-  tag.GetParameter()->SetValue(Tx("north"));
+  ParameterDesc setpoint(3, Tx("Setp"), PT_LREAL, Tx("bar"));
+  setpoint.GetParameter()->SetValue(Tx(std::to_string(s.setpoint).c_str()));
+  d.AddParameter(&setpoint);
+  ParameterDesc tag(4, Tx("Tag"), PT_STRING, 0);
+  tag.GetParameter()->SetValue(Tx(s.tag.c_str()));
   d.AddParameter(&tag);
-  ParameterDesc level(4, Tx("Level"), 0L, 100L, 0);
+  ParameterDesc enable(5, Tx("On"), PT_BOOL, 0);
+  enable.GetParameter()->Last();
+  d.AddParameter(&enable);
+  ParameterDesc level(6, Tx("Level"), 0L, 100L, Tx("%"));
+  SetNumber(level, s.level);
   d.AddParameter(&level);
   ParameterEnum modes;
-  modes.AddValue(0, Tx("Off"));
-  modes.AddValue(1, Tx("On"));
-  ParameterDesc mode(5, Tx("Mode"), &modes, 0);
+  for (long m = 0; m < 3; ++m) modes.AddValue(m, Tx(kModes[m]));
+  ParameterDesc mode(7, Tx("Mode"), &modes, 0);
+  mode.GetParameter()->SetValue(Tx(kModes[s.mode]));
   d.AddParameter(&mode);
+  ParameterDesc status(8, Tx("Stat"), PT_WORD, 0);
+  SetNumber(status, static_cast<long>(s.status));
+  d.AddParameter(&status);
+  ParameterDesc ratio(9, Tx("Ratio"), 0.0f, 1.0f, 0);
+  ratio.GetParameter()->SetValue(Tx("0.5"));
+  d.AddParameter(&ratio);
+  ParameterDesc delay(10, Tx("Delay"), PT_TIME, Tx("ms"));
+  SetNumber(delay, static_cast<long>(s.delay));
+  d.AddParameter(&delay);
   return d;
 }
 
-void Fill(DeviceTable& table, unsigned devices) {
-  for (unsigned i = 0; i < devices; ++i) {
-    DeviceDescription d = SampleDevice(i);
-    table.AddDevice(&d);
-  }
-}
-
-// The image of a table of `devices` sample devices, made once per size.
-Bytes& Image(unsigned devices) {
+// The image of a catalogue of `devices` devices, made once per size.
+const Bytes& Image(unsigned devices) {
   static std::map<unsigned, Bytes> images;
   Bytes& image = images[devices];
   if (image.empty()) {
     DeviceTable table;
-    Fill(table, devices);
+    for (unsigned i = 0; i < devices; ++i) {
+      DeviceDescription d = MakeDevice(MakeSample(i));
+      table.AddDevice(&d);
+    }
     image.resize(table.GetSize());
     table.Save(image.data());
   }
   return image;
 }
 
-// Seconds for one load of the image into an empty table.
-double TimeLoad(DeviceTable& table, Bytes& image, bool checked) {
-  table.Clear();
-  const auto start = std::chrono::steady_clock::now();
-  unsigned char* end = checked ? table.LoadChecked(image.data(), image.size()) : table.Load(image.data());
-  const auto stop = std::chrono::steady_clock::now();
-  benchmark::DoNotOptimize(end);
-  return std::chrono::duration<double>(stop - start).count();
+DeviceTable& Table(unsigned devices) {
+  static std::map<unsigned, std::unique_ptr<DeviceTable>> tables;
+  std::unique_ptr<DeviceTable>& table = tables[devices];
+  if (!table) {
+    table.reset(new DeviceTable);
+    const Bytes& image = Image(devices);
+    table->LoadChecked(const_cast<unsigned char*>(image.data()), image.size());
+  }
+  return *table;
 }
 
-void BM_LoadScaling(benchmark::State& state) {
-  const bool checked = state.range(0) != 0;
-  Bytes& small = Image(10000);
-  Bytes& large = Image(100000);
-  DeviceTable table;
-  double smallSeconds = 0, largeSeconds = 0;
-  for (auto _ : state) {
-    smallSeconds += TimeLoad(table, small, checked);
-    largeSeconds += TimeLoad(table, large, checked);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ms_10k"] = smallSeconds / n * 1e3;
-  state.counters["ms_100k"] = largeSeconds / n * 1e3;
-  state.counters["ratio"] = largeSeconds / smallSeconds;
-  state.SetLabel(checked ? "checked" : "trusted");
+// A new table loaded from the image and destroyed again; false when the image is refused.
+bool LoadOnce(const Bytes& image, bool checked) {
+  DeviceTable* table = new DeviceTable;
+  unsigned char* data = const_cast<unsigned char*>(image.data());
+  const bool ok = checked ? table->LoadChecked(data, image.size()) != 0 : table->Load(data) != 0;
+  benchmark::DoNotOptimize(table);
+  delete table;
+  return ok;
 }
-BENCHMARK(BM_LoadScaling)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_Load(benchmark::State& state) {
-  Bytes& image = Image(static_cast<unsigned>(state.range(0)));
-  DeviceTable table;
-  for (auto _ : state) {
-    state.PauseTiming();
-    table.Clear();
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(table.Load(image.data()));
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+#ifdef KORUTIL_BENCH_HAVE_PROTOBUF
 
-void BM_LoadChecked(benchmark::State& state) {
-  Bytes& image = Image(static_cast<unsigned>(state.range(0)));
-  DeviceTable table;
-  for (auto _ : state) {
-    state.PauseTiming();
-    table.Clear();
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(table.LoadChecked(image.data(), image.size()));
+void FillProto(korbench::Catalogue& catalogue, unsigned devices) {
+  for (unsigned i = 0; i < devices; ++i) {
+    const Sample s = MakeSample(i);
+    korbench::Device* d = catalogue.add_devices();
+    d->set_guid(std::string(reinterpret_cast<const char*>(&s.guid), sizeof s.guid));
+    d->set_flags(0x5);
+    d->set_address(s.address);
+    d->set_num_of_dwords(4);
+    d->set_name(s.name);
+    d->set_project_name("Plant");
+    d->set_instance_name("L1");
+    d->set_info_text("pump");
+    auto add = [d](int id, const char* name, const char* comment, ParameterType type) {
+      korbench::Parameter* p = d->add_parameters();
+      p->set_id(id);
+      p->set_name(name);
+      if (comment) p->set_comment(comment);
+      p->set_type(type);
+      return p;
+    };
+    add(1, "Speed", "rpm", PT_DINT)->set_int_value(s.speed);
+    add(2, "Gain", 0, PT_REAL)->set_real_value(s.gain);
+    add(3, "Setp", "bar", PT_LREAL)->set_lreal_value(s.setpoint);
+    add(4, "Tag", 0, PT_STRING)->set_text_value(s.tag);
+    add(5, "On", 0, PT_BOOL)->set_int_value(1);
+    korbench::Parameter* level = add(6, "Level", "%", PT_SUBRANGE);
+    level->set_int_value(s.level);
+    level->set_int_lower(0);
+    level->set_int_upper(100);
+    korbench::Parameter* mode = add(7, "Mode", 0, PT_ENUM);
+    mode->set_int_value(s.mode);
+    for (int m = 0; m < 3; ++m) {
+      korbench::EnumEntry* entry = mode->add_entries();
+      entry->set_value(m);
+      entry->set_text(kModes[m]);
+    }
+    add(8, "Stat", 0, PT_WORD)->set_int_value(s.status);
+    korbench::Parameter* ratio = add(9, "Ratio", 0, PT_SUBRANGE_REAL);
+    ratio->set_real_value(s.ratio);
+    ratio->set_real_lower(0.0f);
+    ratio->set_real_upper(1.0f);
+    add(10, "Delay", "ms", PT_TIME)->set_int_value(s.delay);
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_LoadChecked)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Building by AddDevice, each addition a deep copy; the table's destruction is not timed.
-void BM_Build(benchmark::State& state) {
-  const unsigned devices = static_cast<unsigned>(state.range(0));
-  DeviceDescription device = SampleDevice(7);
-  for (auto _ : state) {
-    DeviceTable* table = new DeviceTable;
-    for (unsigned i = 0; i < devices; ++i) table->AddDevice(&device);
-    state.PauseTiming();
-    delete table;
-    state.ResumeTiming();
+const korbench::Catalogue& Proto(unsigned devices) {
+  static std::map<unsigned, std::unique_ptr<korbench::Catalogue>> catalogues;
+  std::unique_ptr<korbench::Catalogue>& catalogue = catalogues[devices];
+  if (!catalogue) {
+    catalogue.reset(new korbench::Catalogue);
+    FillProto(*catalogue, devices);
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  return *catalogue;
 }
-BENCHMARK(BM_Build)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+const std::string& ProtoImage(unsigned devices) {
+  static std::map<unsigned, std::string> images;
+  std::string& image = images[devices];
+  if (image.empty()) Proto(devices).SerializeToString(&image);
+  return image;
+}
+
+void SavePair() {
+  const unsigned n = 10000;
+  KorBenchPair(
+      "Catalogue save 10k", "protobuf", 3.0,
+      [n](benchmark::State& state) {
+        DeviceTable& table = Table(n);
+        Bytes buffer;
+        for (auto _ : state) {
+          const unsigned long size = table.GetSize();
+          if (buffer.size() < size) buffer.resize(size);
+          benchmark::DoNotOptimize(table.Save(buffer.data()));
+          benchmark::ClobberMemory();
+        }
+        state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(table.GetSize()));
+        state.SetItemsProcessed(state.iterations() * n);
+      },
+      [n](benchmark::State& state) {
+        const korbench::Catalogue& catalogue = Proto(n);
+        Bytes buffer;
+        buffer.resize(catalogue.ByteSizeLong());
+        for (auto _ : state) {
+          // Measures the message (as GetSize does on our side), then writes it.
+          if (!catalogue.SerializeToArray(buffer.data(), static_cast<int>(buffer.size()))) {
+            state.SkipWithError("buffer too small");
+            break;
+          }
+          benchmark::ClobberMemory();
+        }
+        state.SetBytesProcessed(state.iterations() *
+                                static_cast<int64_t>(catalogue.ByteSizeLong()));
+        state.SetItemsProcessed(state.iterations() * n);
+      });
+}
+KORBENCH_REGISTER(SavePair);
+
+void CheckedLoadPair() {
+  const unsigned n = 10000;
+  KorBenchPair(
+      "Catalogue checked load 10k", "protobuf", 1.5,
+      [n](benchmark::State& state) {
+        const Bytes& image = Image(n);
+        for (auto _ : state)
+          if (!LoadOnce(image, true)) {
+            state.SkipWithError("image refused");
+            break;
+          }
+        state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(image.size()));
+        state.SetItemsProcessed(state.iterations() * n);
+      },
+      [n](benchmark::State& state) {
+        const std::string& image = ProtoImage(n);
+        for (auto _ : state) {
+          korbench::Catalogue* catalogue = new korbench::Catalogue;
+          const bool ok = catalogue->ParseFromArray(image.data(), static_cast<int>(image.size()));
+          benchmark::DoNotOptimize(catalogue);
+          delete catalogue;
+          if (!ok) {
+            state.SkipWithError("image refused");
+            break;
+          }
+        }
+        state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(image.size()));
+        state.SetItemsProcessed(state.iterations() * n);
+      });
+}
+KORBENCH_REGISTER(CheckedLoadPair);
+
+#endif  // KORUTIL_BENCH_HAVE_PROTOBUF
+
+// Linear loading takes as long for 100,000 devices as for ten loads of 10,000 (ratio 1);
+// the goal allows 12 times the time of one load of 10,000 (ratio 10/12).
+void ScalingPair() {
+  KorBenchPair(
+      "Catalogue load 100k vs 10x10k", "10x10k", 10.0 / 12.0,
+      [](benchmark::State& state) {
+        const Bytes& image = Image(100000);
+        for (auto _ : state)
+          if (!LoadOnce(image, false)) {
+            state.SkipWithError("image refused");
+            break;
+          }
+        state.SetItemsProcessed(state.iterations() * 100000);
+      },
+      [](benchmark::State& state) {
+        const Bytes& image = Image(10000);
+        bool ok = true;
+        for (auto _ : state) {
+          for (int k = 0; k < 10; ++k) ok = LoadOnce(image, false) && ok;
+          if (!ok) {
+            state.SkipWithError("image refused");
+            break;
+          }
+        }
+        state.SetItemsProcessed(state.iterations() * 100000);
+      });
+}
+KORBENCH_REGISTER(ScalingPair);
 
 }  // namespace

@@ -184,9 +184,9 @@ unsigned long DeviceDescription::GetSize() {
   return size;
 }
 
+// One pass: the size field is written last, from what the parts took (exactly GetSize()).
 unsigned char* DeviceDescription::Save(unsigned char* cursor, int swap) {
-  KorImageWriter writer(cursor, swap);
-  writer.PutU32(static_cast<std::uint32_t>(GetSize()));
+  KorImageWriter writer(cursor + 4, swap);
   writer.PutI32(m_nReserved);
   writer.PutField(&m_guid, sizeof m_guid);
   writer.PutU32(m_dwFlags);
@@ -197,9 +197,10 @@ unsigned char* DeviceDescription::Save(unsigned char* cursor, int swap) {
   writer.PutText(m_pszInstanceName);
   writer.PutText(m_pszInfoText);
   writer.PutU32(m_nCount);
-  cursor = writer.Cursor();
-  for (unsigned int i = 0; i < m_nCount; ++i) cursor = m_ppParams[i]->Save(cursor, swap);
-  return cursor;
+  unsigned char* next = writer.Cursor();
+  for (unsigned int i = 0; i < m_nCount; ++i) next = m_ppParams[i]->Save(next, swap);
+  writer.PatchU32(cursor, static_cast<std::uint32_t>(next - cursor));
+  return next;
 }
 
 unsigned char* DeviceDescription::Save(unsigned char* cursor) { return Save(cursor, 0); }

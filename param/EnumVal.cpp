@@ -40,7 +40,7 @@ void EnumVal::Set(long value, char* text) {
   m_pszText = copy;
 }
 
-unsigned long EnumVal::GetSize() { return 5 + std::strlen(GetString()); }
+unsigned long EnumVal::GetSize() { return 5 + (m_pszText ? std::strlen(m_pszText) : 0); }
 
 unsigned char* EnumVal::Save(unsigned char* cursor, int swap) {
   KorImageWriter writer(cursor, swap);

@@ -1,33 +1,96 @@
 // ImageIO.h - the field writer and reader behind every binary image of the library.
 //
 // Images are packed fields in the machine's byte order; with the swap flag set, every
-// multi-byte field is reversed as one unit (KorUtilSwap) on its way in or out. Texts are
-// their bytes and a zero byte, never reversed. The byte-order rule lives here and nowhere
-// else.
+// multi-byte field is reversed as one unit on its way in or out (what KorUtilSwap does).
+// Texts are their bytes and a zero byte, never reversed. The byte-order rule lives here and
+// nowhere else. The fixed-width fields are inline: they are the inner loop of every save and
+// load, so each is one copy and, under swap, one byte reversal.
 #ifndef KORUTIL_PARAM_IMAGEIO_H
 #define KORUTIL_PARAM_IMAGEIO_H
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+namespace korimage {
+
+inline std::uint16_t Reverse(std::uint16_t v) { return __builtin_bswap16(v); }
+inline std::uint32_t Reverse(std::uint32_t v) { return __builtin_bswap32(v); }
+inline std::uint64_t Reverse(std::uint64_t v) { return __builtin_bswap64(v); }
+
+// Reverses `width` bytes in place (any width; the GUID is 16).
+void ReverseBytes(unsigned char* bytes, unsigned width);
+
+// The unsigned integer of a field width, for moving fields as whole words.
+template <unsigned W> struct Word;
+template <> struct Word<2> { typedef std::uint16_t Type; };
+template <> struct Word<4> { typedef std::uint32_t Type; };
+template <> struct Word<8> { typedef std::uint64_t Type; };
+
+}  // namespace korimage
 
 // Writes fields at a cursor. The caller provides room for all of them (GetSize bytes).
 class KorImageWriter {
 public:
-  KorImageWriter(unsigned char* cursor, int swap) : m_cursor(cursor), m_swap(swap) {}
+  KorImageWriter(unsigned char* cursor, int swap) : m_cursor(cursor), m_swap(swap != 0) {}
 
   // Copies `width` bytes of `data`, reversed when swapping.
-  void PutField(const void* data, unsigned width);
-  void PutI32(std::int32_t value) { PutField(&value, 4); }
-  void PutU32(std::uint32_t value) { PutField(&value, 4); }
-  void PutF32(float value) { PutField(&value, 4); }
-  void PutF64(double value) { PutField(&value, 8); }
+  void PutField(const void* data, unsigned width) {
+    switch (width) {
+      case 0: return;
+      case 1: *m_cursor++ = *static_cast<const unsigned char*>(data); return;
+      case 2: Put<2>(data); return;
+      case 4: Put<4>(data); return;
+      case 8: Put<8>(data); return;
+      default:
+        std::memcpy(m_cursor, data, width);
+        if (m_swap) korimage::ReverseBytes(m_cursor, width);
+        m_cursor += width;
+    }
+  }
+  void PutI32(std::int32_t value) { Put<4>(&value); }
+  void PutU32(std::uint32_t value) { Put<4>(&value); }
+  void PutF32(float value) { Put<4>(&value); }
+  void PutF64(double value) { Put<8>(&value); }
   // The text and its zero byte; null is written as the empty text.
-  void PutText(const char* text);
+  void PutText(const char* text) {
+    if (!text) {
+      *m_cursor++ = 0;
+      return;
+    }
+    const std::size_t size = std::strlen(text) + 1;
+    std::memcpy(m_cursor, text, size);
+    m_cursor += size;
+  }
+  // A text whose length is known.
+  void PutText(const char* text, std::size_t length) {
+    std::memcpy(m_cursor, text, length);
+    m_cursor[length] = 0;
+    m_cursor += length + 1;
+  }
+
+  // A 4-byte field written earlier at `at` (a size known only once what follows is written).
+  void PatchU32(unsigned char* at, std::uint32_t value) const {
+    if (m_swap) value = korimage::Reverse(value);
+    std::memcpy(at, &value, 4);
+  }
 
   unsigned char* Cursor() const { return m_cursor; }
+  void SetCursor(unsigned char* cursor) { m_cursor = cursor; }
+  int Swap() const { return m_swap; }
 
 private:
+  template <unsigned W>
+  void Put(const void* data) {
+    typename korimage::Word<W>::Type v;
+    std::memcpy(&v, data, W);
+    if (m_swap) v = korimage::Reverse(v);
+    std::memcpy(m_cursor, &v, W);
+    m_cursor += W;
+  }
+
   unsigned char* m_cursor;
-  int m_swap;
+  bool m_swap;
 };
 
 // Reads fields from a cursor. A trusted reader has no end and never fails; a checked reader
@@ -42,10 +105,11 @@ public:
   static const int kMaxDepth = 64;
 
   KorImageReader(unsigned char* cursor, int swap)  // trusted
-      : m_cursor(cursor), m_end(0), m_swap(swap), m_checked(false), m_failed(false), m_depth(0) {}
+      : m_cursor(cursor), m_end(0), m_swap(swap != 0), m_checked(false), m_failed(false),
+        m_depth(0) {}
   KorImageReader(unsigned char* cursor, unsigned long length, int swap)  // checked
-      : m_cursor(cursor), m_end(cursor ? cursor + length : cursor), m_swap(swap), m_checked(true),
-        m_failed(cursor == 0), m_depth(0) {}
+      : m_cursor(cursor), m_end(cursor ? cursor + length : cursor), m_swap(swap != 0),
+        m_checked(true), m_failed(cursor == 0), m_depth(0) {}
 
   bool Checked() const { return m_checked; }
   bool Failed() const { return m_failed; }
@@ -53,39 +117,105 @@ public:
   int Swap() const { return m_swap; }
   unsigned char* Cursor() const { return m_cursor; }
   // Bytes left before the end; a trusted reader reports the largest number.
-  unsigned long Remaining() const;
+  unsigned long Remaining() const {
+    if (!m_checked) return ~0ul;
+    if (m_failed) return 0;
+    return static_cast<unsigned long>(m_end - m_cursor);
+  }
 
   // Copies `width` bytes to `out`, reversed when swapping.
-  bool GetField(void* out, unsigned width);
-  bool GetI32(std::int32_t& value) { return GetField(&value, 4); }
-  bool GetU32(std::uint32_t& value) { return GetField(&value, 4); }
-  bool GetF32(float& value) { return GetField(&value, 4); }
-  bool GetF64(double& value) { return GetField(&value, 8); }
+  bool GetField(void* out, unsigned width) {
+    switch (width) {
+      case 0: return Need(0);
+      case 2: return Get<2>(out);
+      case 4: return Get<4>(out);
+      case 8: return Get<8>(out);
+      default:
+        if (!Need(width)) return false;
+        std::memcpy(out, m_cursor, width);
+        if (m_swap && width > 1) korimage::ReverseBytes(static_cast<unsigned char*>(out), width);
+        m_cursor += width;
+        return true;
+    }
+  }
+  bool GetI32(std::int32_t& value) { return Get<4>(&value); }
+  bool GetU32(std::uint32_t& value) { return Get<4>(&value); }
+  bool GetF32(float& value) { return Get<4>(&value); }
+  bool GetF64(double& value) { return Get<8>(&value); }
   // The next 4-byte signed field without moving the cursor.
-  bool PeekI32(std::int32_t& value);
-  // A text inside the image: `text` points at it, the cursor moves past its zero byte.
-  bool GetText(const char*& text);
+  bool PeekI32(std::int32_t& value) {
+    if (!Need(4)) return false;
+    std::uint32_t v;
+    std::memcpy(&v, m_cursor, 4);
+    if (m_swap) v = korimage::Reverse(v);
+    std::memcpy(&value, &v, 4);
+    return true;
+  }
+  // A text inside the image: `text` points at it, `length` is its length, and the cursor
+  // moves past its zero byte.
+  bool GetText(const char*& text, std::size_t& length);
+  bool GetText(const char*& text) {
+    std::size_t length;
+    return GetText(text, length);
+  }
   // Whether `count` items of at least `minBytes` bytes each can still follow.
-  bool CanHold(std::uint32_t count, unsigned long minBytes);
+  bool CanHold(std::uint32_t count, unsigned long minBytes) {
+    if (m_failed) return false;
+    if (m_checked && minBytes && count > Remaining() / minBytes) {
+      m_failed = true;
+      return false;
+    }
+    return true;
+  }
 
   // Nesting: Enter before reading a nested image, Leave after it. A checked reader fails
   // when the depth passes kMaxDepth.
-  bool Enter();
+  bool Enter() {
+    if (m_failed) return false;
+    if (m_checked && m_depth >= kMaxDepth) {
+      m_failed = true;
+      return false;
+    }
+    ++m_depth;
+    return true;
+  }
   void Leave() { --m_depth; }
 
   // Limits a checked reader to the next `length` bytes (an image that states its own size).
   // Returns the previous end for Restore; fails when fewer bytes remain.
-  unsigned char* Limit(unsigned long length);
+  unsigned char* Limit(unsigned long length) {
+    unsigned char* previous = m_end;
+    if (m_checked && Need(length)) m_end = m_cursor + length;
+    return previous;
+  }
   void Restore(unsigned char* end) {
     if (m_checked) m_end = end;
   }
 
 private:
-  bool Need(unsigned long bytes);
+  bool Need(unsigned long bytes) {
+    if (m_failed) return false;
+    if (m_checked && static_cast<unsigned long>(m_end - m_cursor) < bytes) {
+      m_failed = true;
+      return false;
+    }
+    return true;
+  }
+
+  template <unsigned W>
+  bool Get(void* out) {
+    if (!Need(W)) return false;
+    typename korimage::Word<W>::Type v;
+    std::memcpy(&v, m_cursor, W);
+    if (m_swap) v = korimage::Reverse(v);
+    std::memcpy(out, &v, W);
+    m_cursor += W;
+    return true;
+  }
 
   unsigned char* m_cursor;
   unsigned char* m_end;  // checked readers only
-  int m_swap;
+  bool m_swap;
   bool m_checked;
   bool m_failed;
   int m_depth;

@@ -84,7 +84,7 @@ Parameter::~Parameter() {
 }
 
 unsigned long Parameter::GetSize() {
-  if (m_type == PT_STRING) return 4 + std::strlen(GetStringValue()) + 1;
+  if (m_type == PT_STRING) return 5 + (m_pszValue ? std::strlen(m_pszValue) : 0);
   return 4 + KorParamAccess::ValueWidth(m_type);
 }
 
@@ -101,7 +101,7 @@ unsigned char* Parameter::Save(unsigned char* cursor, int swap) {
   KorImageWriter writer(cursor, swap);
   writer.PutI32(m_type);
   if (m_type == PT_STRING)
-    writer.PutText(GetStringValue());
+    writer.PutText(m_pszValue);
   else
     writer.PutField(m_abValue, KorParamAccess::ValueWidth(m_type));
   return writer.Cursor();

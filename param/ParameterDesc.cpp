@@ -129,14 +129,17 @@ ParameterDesc* ParameterDesc::Duplicate() { return new (std::nothrow) ParameterD
 
 unsigned char* ParameterDesc::Save(unsigned char* cursor) { return Save(cursor, 0); }
 
+// One pass: the size field is written last, from what the parts took (exactly GetSize()).
 unsigned char* ParameterDesc::Save(unsigned char* cursor, int swap) {
-  KorImageWriter writer(cursor, swap);
-  writer.PutU32(static_cast<std::uint32_t>(GetSize()));
+  KorImageWriter writer(cursor + 4, swap);
   writer.PutI32(m_lId);
   writer.PutText(m_pszName);
   writer.PutText(m_pszComment);
-  if (m_pParameter) return m_pParameter->Save(writer.Cursor(), swap);
-  writer.PutI32(PT_NONE);
+  if (m_pParameter)
+    writer.SetCursor(m_pParameter->Save(writer.Cursor(), swap));
+  else
+    writer.PutI32(PT_NONE);
+  writer.PatchU32(cursor, static_cast<std::uint32_t>(writer.Cursor() - cursor));
   return writer.Cursor();
 }
 
@@ -160,8 +163,8 @@ unsigned char* ParameterDesc::LoadChecked(unsigned char* cursor, unsigned long l
 }
 
 unsigned long ParameterDesc::GetSize() {
-  return std::strlen(GetName()) + std::strlen(GetComment()) + kDescFixedBytes +
-         (m_pParameter ? m_pParameter->GetSize() : kNoParameterBytes);
+  return (m_pszName ? std::strlen(m_pszName) : 0) + (m_pszComment ? std::strlen(m_pszComment) : 0) +
+         kDescFixedBytes + (m_pParameter ? m_pParameter->GetSize() : kNoParameterBytes);
 }
 
 ParameterType ParameterDesc::GetType() { return m_pParameter ? m_pParameter->GetType() : PT_NONE; }

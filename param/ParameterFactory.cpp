@@ -30,7 +30,23 @@ Parameter* KorParamAccess::ReadNew(KorImageReader& reader) {
     reader.Fail();
     return 0;
   }
-  if (!Read(*p, reader)) {
+  // Create made the class of the code, so its reader is known without asking the object.
+  bool ok;
+  switch (code) {
+    case PT_SUBRANGE: ok = ReadSubRange(*static_cast<ParameterSubRange*>(p), reader); break;
+    case PT_SUBRANGE_REAL:
+      ok = ReadSubRangeReal(*static_cast<ParameterSubRangeReal*>(p), reader);
+      break;
+    case PT_SUBRANGE_LREAL:
+      ok = ReadSubRangeLReal(*static_cast<ParameterSubRangeLReal*>(p), reader);
+      break;
+    case PT_ENUM: ok = ReadEnum(*static_cast<ParameterEnum*>(p), reader); break;
+    case PT_DEVICETABLE:
+      ok = KorDeviceAccess::ReadDeviceTableParam(*static_cast<ParameterDeviceTable*>(p), reader);
+      break;
+    default: ok = ReadBase(*p, reader); break;
+  }
+  if (!ok) {
     delete p;
     return 0;
   }
