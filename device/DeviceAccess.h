@@ -29,6 +29,12 @@ public:
   // Appends `desc`, which the description takes over; false (and `desc` deleted) without memory.
   static bool Adopt(DeviceDescription& device, ParameterDesc* desc);
 
+  // Deep copies into `to`, which the caller has just constructed empty: false when memory ran
+  // out before every part was copied (`to` then holds part of it). Each device of a table
+  // is copied whole or not at all, so a table copy is whole when every device arrived.
+  static bool Copy(DeviceTable& to, DeviceTable& from);
+  static bool Copy(DeviceDescription& to, DeviceDescription& from);
+
   // Exchange the whole contents of two tables or two descriptions.
   static void Swap(DeviceTable& a, DeviceTable& b);
   static void Swap(DeviceDescription& a, DeviceDescription& b);

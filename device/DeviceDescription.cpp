@@ -49,27 +49,25 @@ DeviceDescription::~DeviceDescription() {
 
 // The copy is made aside and then exchanged with this object's contents: `other` may be a
 // device nested somewhere inside this one, which the old contents take along when they go.
+// A copy that memory ran out for is never kept in part: this object is then left empty, as
+// the constructor without names makes it.
 const DeviceDescription& DeviceDescription::operator=(DeviceDescription& other) {
   if (&other == this) return *this;
   DeviceDescription copy;
-  copy.m_nReserved = other.m_nReserved;
-  copy.m_guid = other.m_guid;
-  copy.m_dwFlags = other.m_dwFlags;
-  copy.m_dwAddress = other.m_dwAddress;
-  copy.m_dwNumOfDWords = other.m_dwNumOfDWords;
-  copy.m_pszName = KorParamCopyText(other.m_pszName);
-  copy.m_pszProjectName = KorParamCopyText(other.m_pszProjectName);
-  copy.m_pszInstanceName = KorParamCopyText(other.m_pszInstanceName);
-  copy.m_pszInfoText = KorParamCopyText(other.m_pszInfoText);
-  KorDeviceAccess::Reserve(copy, other.m_nCount);
-  for (unsigned int i = 0; i < other.m_nCount; ++i) copy.AddParameter(other.m_ppParams[i]);
-  KorDeviceAccess::Swap(*this, copy);
+  if (KorDeviceAccess::Copy(copy, other))
+    KorDeviceAccess::Swap(*this, copy);
+  else
+    KorDeviceAccess::Reset(*this);
   return *this;
 }
 
+// Null when memory runs out before the whole description is copied.
 DeviceDescription* DeviceDescription::Duplicate() {
   DeviceDescription* copy = new (std::nothrow) DeviceDescription;
-  if (copy) *copy = *this;
+  if (copy && !KorDeviceAccess::Copy(*copy, *this)) {
+    delete copy;
+    copy = 0;
+  }
   return copy;
 }
 
@@ -254,6 +252,32 @@ bool KorDeviceAccess::Adopt(DeviceDescription& device, ParameterDesc* desc) {
   return true;
 }
 
+bool KorDeviceAccess::Copy(DeviceDescription& to, DeviceDescription& from) {
+  to.m_nReserved = from.m_nReserved;
+  to.m_guid = from.m_guid;
+  to.m_dwFlags = from.m_dwFlags;
+  to.m_dwAddress = from.m_dwAddress;
+  to.m_dwNumOfDWords = from.m_dwNumOfDWords;
+  to.m_pszName = KorParamCopyText(from.m_pszName);
+  to.m_pszProjectName = KorParamCopyText(from.m_pszProjectName);
+  to.m_pszInstanceName = KorParamCopyText(from.m_pszInstanceName);
+  to.m_pszInfoText = KorParamCopyText(from.m_pszInfoText);
+  if ((from.m_pszName && !to.m_pszName) || (from.m_pszProjectName && !to.m_pszProjectName) ||
+      (from.m_pszInstanceName && !to.m_pszInstanceName) || (from.m_pszInfoText && !to.m_pszInfoText))
+    return false;
+  Reserve(to, from.m_nCount);
+  for (unsigned int i = 0; i < from.m_nCount; ++i) {
+    ParameterDesc* desc = from.m_ppParams[i]->Duplicate();
+    if (!desc) return false;
+    if (!KorParamAccess::CopiedWhole(*desc, *from.m_ppParams[i])) {
+      delete desc;
+      return false;
+    }
+    if (!Adopt(to, desc)) return false;
+  }
+  return true;
+}
+
 void KorDeviceAccess::Swap(DeviceDescription& a, DeviceDescription& b) {
   std::swap(a.m_nReserved, b.m_nReserved);
   std::swap(a.m_guid, b.m_guid);
@@ -314,6 +338,10 @@ bool KorDeviceAccess::ReadDevice(DeviceDescription& device, KorImageReader& read
   device.SetProjectName(const_cast<char*>(texts[1]));
   device.SetInstanceName(const_cast<char*>(texts[2]));
   device.SetInfoText(const_cast<char*>(texts[3]));
+  // A text that could not be copied fails the read (out of memory), not a device without it.
+  if ((texts[0] && !device.m_pszName) || (texts[1] && !device.m_pszProjectName) ||
+      (texts[2] && !device.m_pszInstanceName) || (texts[3] && !device.m_pszInfoText))
+    return false;
 
   // A trusted count may be anything; room is made ahead only for what the image can hold.
   if (reader.Checked() && !Reserve(device, count)) return false;

@@ -33,19 +33,24 @@ DeviceTable::~DeviceTable() { Clear(); }
 
 // The copy is made aside and then exchanged with this table's contents: `other` may be a
 // table nested inside one of this table's devices, which the old contents take along.
+// A copy that memory ran out for is never kept in part: this table is then emptied (Clear).
 const DeviceTable& DeviceTable::operator=(DeviceTable& other) {
   if (&other == this) return *this;
   DeviceTable copy;
-  copy.m_nReserved = other.m_nReserved;
-  KorDeviceAccess::Reserve(copy, other.m_nCount);
-  for (unsigned int i = 0; i < other.m_nCount; ++i) copy.AddDevice(other.m_ppDevices[i]);
-  KorDeviceAccess::Swap(*this, copy);
+  if (KorDeviceAccess::Copy(copy, other))
+    KorDeviceAccess::Swap(*this, copy);
+  else
+    Clear();
   return *this;
 }
 
+// Null when memory runs out before the whole table is copied.
 DeviceTable* DeviceTable::Duplicate() {
   DeviceTable* copy = new (std::nothrow) DeviceTable;
-  if (copy) *copy = *this;
+  if (copy && !KorDeviceAccess::Copy(*copy, *this)) {
+    delete copy;
+    copy = 0;
+  }
   return copy;
 }
 
@@ -174,6 +179,16 @@ bool KorDeviceAccess::Reserve(DeviceTable& table, unsigned long count) {
   KorPlatformHeap().release(table.m_ppDevices);
   table.m_ppDevices = array;
   table.m_nCapacity = static_cast<unsigned int>(count);
+  return true;
+}
+
+bool KorDeviceAccess::Copy(DeviceTable& to, DeviceTable& from) {
+  to.m_nReserved = from.m_nReserved;
+  Reserve(to, from.m_nCount);
+  for (unsigned int i = 0; i < from.m_nCount; ++i) {
+    to.AddDevice(from.m_ppDevices[i]);
+    if (to.m_nCount != i + 1) return false;
+  }
   return true;
 }
 

@@ -62,6 +62,11 @@ public:
   static void Empty(Parameter& p, ParameterType type);
   // An independent deep copy of `source`, of the same class; null without memory.
   static Parameter* Clone(Parameter& source);
+  // Whether `copy`, made from `source` by a copy constructor or Clone, holds every owned part
+  // of it: a copy made while memory ran out may lack texts, entries or devices. Looks at one
+  // level only: device tables inside are whole or empty, so their counts tell.
+  static bool CopiedWhole(Parameter& copy, Parameter& source);
+  static bool CopiedWhole(ParameterDesc& copy, ParameterDesc& source);
   // Equality of two parameters that both carry PT_DEVICETABLE.
   static int EqualDeviceTables(Parameter& a, Parameter& b);
 };

@@ -45,10 +45,13 @@ bool KorParamAccess::ReadBase(Parameter& p, KorImageReader& reader) {
   } else if (!reader.GetField(value, ValueWidth(code))) {
     return false;
   }
-  // The image is read; now the object takes it over.
+  // The image is read; now the object takes it over. A text that cannot be copied fails the
+  // read (out of memory) rather than leaving the value empty.
+  char* copy = 0;
+  if (code == PT_STRING && text && !(copy = KorParamCopyText(text))) return false;
   EmptyBase(p, static_cast<ParameterType>(code));
   if (code == PT_STRING)
-    p.m_pszValue = KorParamCopyText(text);
+    p.m_pszValue = copy;
   else
     std::memcpy(p.m_abValue, value, sizeof value);
   return true;

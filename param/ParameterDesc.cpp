@@ -45,10 +45,19 @@ bool KorParamAccess::ReadDesc(ParameterDesc& desc, KorImageReader& reader) {
   reader.Leave();
   if (!parameter) return false;
 
+  // A text that cannot be copied fails the read (out of memory), not a descriptor without it.
+  char* nameCopy = KorParamCopyText(name);
+  char* commentCopy = KorParamCopyText(comment);
+  if ((name && !nameCopy) || (comment && !commentCopy)) {
+    KorParamFreeText(nameCopy);
+    KorParamFreeText(commentCopy);
+    delete parameter;
+    return false;
+  }
   EmptyDesc(desc);
   desc.m_lId = id;
-  desc.m_pszName = KorParamCopyText(name);
-  desc.m_pszComment = KorParamCopyText(comment);
+  desc.m_pszName = nameCopy;
+  desc.m_pszComment = commentCopy;
   desc.m_pParameter = parameter;
   return true;
 }

@@ -28,7 +28,9 @@ bool KorParamAccess::ReadEnum(ParameterEnum& p, KorImageReader& reader) {
     std::int32_t entryValue;
     const char* text;
     if (!reader.GetI32(entryValue) || !reader.GetText(text)) return false;
-    p.AddValue(entryValue, const_cast<char*>(text));
+    // An entry or its text that cannot be stored fails the read (out of memory).
+    if (p.AddValue(entryValue, const_cast<char*>(text)) != i + 1ul) return false;
+    if (*text && !*p.m_ppValues[i]->GetString()) return false;
   }
   SetValue(p, value);  // the image's value, whether or not an entry has it
   return true;

@@ -7,6 +7,7 @@
 #include <korutil/Parameter.h>
 
 #include <new>
+#include <typeinfo>
 
 #include "device/DeviceAccess.h"
 #include "param/ParamAccess.h"
@@ -106,6 +107,39 @@ Parameter* KorParamAccess::Clone(Parameter& source) {
   if (copy) copy->Load(image, 0);
   delete[] image;
   return copy;
+}
+
+bool KorParamAccess::CopiedWhole(Parameter& copy, Parameter& source) {
+  if (source.m_type == PT_STRING && source.m_pszValue && !copy.m_pszValue) return false;
+  // The classes that own nothing besides that text, by their exact class: the common case.
+  const std::type_info& kind = typeid(source);
+  if (kind == typeid(ParameterSimple) || kind == typeid(ParameterSubRange) ||
+      kind == typeid(ParameterSubRangeReal) || kind == typeid(ParameterSubRangeLReal))
+    return true;
+  if (ParameterEnum* e = dynamic_cast<ParameterEnum*>(&source)) {
+    ParameterEnum* c = dynamic_cast<ParameterEnum*>(&copy);
+    if (!c || c->m_nCount != e->m_nCount) return false;
+    for (unsigned int i = 0; i < e->m_nCount; ++i)
+      if (e->m_ppValues[i]->m_pszText && *e->m_ppValues[i]->m_pszText && !c->m_ppValues[i]->m_pszText)
+        return false;
+    return true;
+  }
+  if (ParameterDeviceTable* t = dynamic_cast<ParameterDeviceTable*>(&source)) {
+    ParameterDeviceTable* c = dynamic_cast<ParameterDeviceTable*>(&copy);
+    if (!c) return false;
+    return (c->m_pTable ? c->m_pTable->GetCount() : 0) == (t->m_pTable ? t->m_pTable->GetCount() : 0);
+  }
+  if (dynamic_cast<ParameterSimple*>(&source) || dynamic_cast<ParameterSubRange*>(&source) ||
+      dynamic_cast<ParameterSubRangeReal*>(&source) || dynamic_cast<ParameterSubRangeLReal*>(&source))
+    return true;  // values only, besides the text checked above
+  return copy.GetSize() == source.GetSize();  // a class copied through its image
+}
+
+bool KorParamAccess::CopiedWhole(ParameterDesc& copy, ParameterDesc& source) {
+  if ((source.m_pszName && !copy.m_pszName) || (source.m_pszComment && !copy.m_pszComment))
+    return false;
+  if (!source.m_pParameter) return true;
+  return copy.m_pParameter && CopiedWhole(*copy.m_pParameter, *source.m_pParameter);
 }
 
 int KorParamAccess::EqualDeviceTables(Parameter& a, Parameter& b) {

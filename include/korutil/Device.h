@@ -45,6 +45,9 @@ class KorDeviceAccess;  // the library's own image and copy code for the catalog
 class KORUTIL_API DeviceDescription {
 public:
   DeviceDescription(char* name = 0, char* projectName = 0, char* instanceName = 0);
+  // Copies are whole or nothing: when memory runs out before every part is copied, the copy
+  // constructor and assignment leave the object as the constructor without names makes it,
+  // and Duplicate returns null.
   DeviceDescription(const DeviceDescription& other);  // a deep copy
   virtual ~DeviceDescription();
   // A deep copy of `other`; nothing happens when `other` is this object.
@@ -129,6 +132,9 @@ private:
 class KORUTIL_API DeviceTable {
 public:
   DeviceTable();
+  // Copies are whole or nothing: when memory runs out before every device is copied, the
+  // copy constructor gives an empty table, assignment empties this one (as Clear does), and
+  // Duplicate returns null.
   DeviceTable(const DeviceTable& other);  // a deep copy
   virtual ~DeviceTable();
   // A deep copy of `other`; nothing happens when `other` is this object.
@@ -136,8 +142,9 @@ public:
   DeviceTable* Duplicate();  // a deep copy owned by the caller
   void Clear();              // frees every device; the reserved word stays
 
-  // Appends a copy of `device` and returns its index; a null `device` adds nothing and
-  // returns the count (an index with no device behind it).
+  // Appends a copy of `device` and returns its index; a null `device`, or one that cannot be
+  // copied whole for lack of memory, adds nothing and returns the count (an index with no
+  // device behind it).
   unsigned long AddDevice(DeviceDescription* device);
   unsigned long GetCount();
   DeviceDescription* GetDevice(unsigned long index);  // null past the end
@@ -160,12 +167,13 @@ public:
   unsigned long GetSize();
   unsigned char* Save(unsigned char* cursor, int swap);
   unsigned char* Save(unsigned char* cursor);
+  // Null, and the table empty, when memory runs out before the whole image is read.
   unsigned char* Load(unsigned char* cursor, int swap);
   unsigned char* Load(unsigned char* cursor);
   // Untrusted image of `length` bytes. Null on a malformed or truncated image (a count that
   // cannot fit the bytes left, a device whose size field lies, tables nested deeper than 32
-  // levels, ...); then the table is left empty with reserved word 0. Never reads outside the
-  // `length` bytes.
+  // levels, ...) or when memory runs out; then the table is left empty with reserved word 0.
+  // Never reads outside the `length` bytes.
   unsigned char* LoadChecked(unsigned char* cursor, unsigned long length, int swap = 0);
 
 private:

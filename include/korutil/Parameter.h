@@ -10,7 +10,8 @@
 // Images: GetSize() is the exact byte count Save writes; Save(cursor, swap) and
 // Load(cursor, swap) return the cursor just past the image. Load trusts its image. Images
 // that come from a file or a network go through LoadChecked, which takes the image's length,
-// never reads past it, and refuses malformed or truncated images.
+// never reads past it, and refuses malformed or truncated images. A load that runs out of
+// memory fails (null) rather than giving an object with texts or entries missing.
 #ifndef KORUTIL_PARAMETER_H
 #define KORUTIL_PARAMETER_H
 

@@ -199,9 +199,9 @@ TEST(ParamDesc, LoadOfNullEmptiesTheDescriptor) {
 
 namespace {
 
-// Without memory for texts, texts are simply absent: nothing fails or crashes, and images
-// stay well formed.
-TEST(ParamDesc, TextsWithoutMemoryAreAbsent) {
+// Without memory for texts, a copy has them absent (a constructor cannot fail) and images
+// stay well formed; a load fails instead of giving a descriptor with its texts lost.
+TEST(ParamDesc, TextsWithoutMemory) {
   ParameterDesc source(5, T("name"), PT_STRING, T("comment"));
   source.GetParameter()->SetValue(T("value"));
   Bytes image = SaveImage(source, 0);
@@ -210,13 +210,13 @@ TEST(ParamDesc, TextsWithoutMemoryAreAbsent) {
   ParameterDesc copy(source);
   EXPECT_STREQ("", copy.GetName());
   EXPECT_STREQ("", copy.GetParameter()->GetStringValue());
+  EXPECT_EQ(15u, SaveImage(copy, 1).size());
   ParameterDesc loaded;
-  EXPECT_EQ(image.data() + image.size(), loaded.LoadChecked(image.data(), image.size()));
-  EXPECT_EQ(5, loaded.GetId());
-  EXPECT_STREQ("", loaded.GetComment());
-  EXPECT_EQ(PT_STRING, loaded.GetType());
-  EXPECT_EQ(15u, loaded.GetSize());
-  EXPECT_EQ(15u, SaveImage(loaded, 1).size());
+  EXPECT_EQ(nullptr, loaded.LoadChecked(image.data(), image.size()));
+  EXPECT_EQ(PT_NONE, loaded.GetType());
+  EXPECT_STREQ("", loaded.GetName());
+  EXPECT_EQ(nullptr, loaded.Load(image.data()));
+  EXPECT_STREQ("", loaded.GetName());
   HeapProbe::failAll() = false;
   EXPECT_GT(HeapProbe::requests(), 0);
 }

@@ -1,0 +1,70 @@
+// FaultInjector.h - makes the n-th fallible step of the library fail, for fault sweeps.
+//
+// A fallible step is every call of a platform operation that can report failure (file
+// open/seek/read/write/exists/replace/remove, memory allocate/resize/lock, heap allocate,
+// lock create) and every `new (std::nothrow)` of the library. While armed, the injector
+// counts these steps and makes exactly one of them fail: the operation returns its failure
+// value, an allocation returns null. It also keeps track of what the library holds (heap and
+// memory blocks, open files, locked blocks, held locks) so that a sweep can check that a run
+// cut short by a fault gives everything back, and it records the error messages the library
+// shows instead of showing them.
+//
+// A sweep runs a scenario with step 1 failing, then step 2, and so on, until a run sees no
+// injection: at that point every step of the scenario has failed once.
+#ifndef KORUTIL_TESTS_FAULTINJECTOR_H
+#define KORUTIL_TESTS_FAULTINJECTOR_H
+
+#include <functional>
+#include <string>
+
+class FaultInjector {
+public:
+  // How the chosen step fails. kShort makes a file read or write move half of what was asked
+  // (at least one byte less) instead of failing; every other step still fails outright.
+  enum Mode { kFail, kShort };
+
+  // Installs the counting operations in the platform tables; the destructor restores them.
+  // One injector at a time.
+  FaultInjector();
+  ~FaultInjector();
+  FaultInjector(const FaultInjector&) = delete;
+  FaultInjector& operator=(const FaultInjector&) = delete;
+
+  // The step (from 1) that the next armed stretch makes fail; 0 fails none.
+  void Target(long step, Mode mode = kFail);
+  // Counts steps between Arm and Disarm; several stretches in one run count on.
+  void Arm();
+  void Disarm();
+
+  long Steps() const;              // steps counted since Target
+  bool Injected() const;           // whether the target step was reached
+  std::string InjectedAt() const;  // the operation that was made to fail, or ""
+
+  // What the library holds now, counting only what it took while the injector was installed.
+  int HeapBlocks() const;
+  int MemoryBlocks() const;
+  int OpenFiles() const;
+  int LockedBlocks() const;  // memory locks not yet unlocked
+  int HeldLocks() const;     // lock entries not yet left
+  int Messages() const;      // error messages shown since Target
+};
+
+// Arms `injector` for the life of the scope.
+class ArmedScope {
+public:
+  explicit ArmedScope(FaultInjector& injector) : injector_(injector) { injector_.Arm(); }
+  ~ArmedScope() { injector_.Disarm(); }
+  ArmedScope(const ArmedScope&) = delete;
+  ArmedScope& operator=(const ArmedScope&) = delete;
+
+private:
+  FaultInjector& injector_;
+};
+
+// Runs `scenario` with step 1, 2, 3, ... failing until a run reaches no injection, or until
+// `limit` runs. Returns the number of injection points covered (the runs that injected), or
+// -1 when the limit was reached first. The scenario arms the injector around what it sweeps.
+long RunFaultSweep(FaultInjector& injector, FaultInjector::Mode mode,
+                   const std::function<void(FaultInjector&)>& scenario, long limit = 20000);
+
+#endif
