@@ -1,26 +1,104 @@
 // CatalogLoadFuzz.cpp - libFuzzer target for the checked loading of stored catalogues.
 //
-// The first input byte picks the byte order and what to load (a device table, a parameter
-// descriptor or a bare parameter); the rest is the image. Whatever the bytes, a checked load
-// must neither crash nor read past the image, and an image it accepts must save back to
-// exactly the bytes it consumed and load again the same.
+// The first input byte picks the byte order (bit 0) and what to load (the rest, modulo the
+// number of kinds): a device table, a parameter descriptor, a bare parameter, a device
+// description, an enumeration, one of the three subranges, a device-table parameter or an
+// enumeration entry. The rest of the input is the image, copied to an exact-size buffer so
+// that AddressSanitizer sees any read past it.
+//
+// Whatever the bytes, a checked load must stay inside the image, and then:
+// - when it accepts the image, GetSize() equals the bytes it consumed, Save gives back
+//   exactly those bytes, the trusted Load of the same bytes consumes the same count, and a
+//   copy (Duplicate or copy construction) saves to the same bytes again;
+// - when it refuses the image, the object saves exactly as a freshly made one.
+// A violation aborts, which libFuzzer reports as a crash with the input that caused it.
 #include <korutil/Device.h>
 #include <korutil/Parameter.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-// Saves `object` and checks that the image equals the `consumed` bytes at `image`.
+typedef std::vector<unsigned char> Bytes;
+
+// A broken property: the line tells which one; libFuzzer keeps the input.
+void RequireAt(bool condition, int line) {
+  if (condition) return;
+  std::fprintf(stderr, "%s:%d: property violated\n", __FILE__, line);
+  std::abort();
+}
+#define Require(condition) RequireAt((condition), __LINE__)
+
+// The image `object` saves now, checked against its own GetSize().
 template <typename T>
-void CheckSavesBack(T& object, const unsigned char* image, std::size_t consumed, int swap) {
-  std::vector<unsigned char> saved(object.GetSize() + 1);
+Bytes SaveOf(T& object, int swap) {
+  const unsigned long size = object.GetSize();
+  // One spare byte with a known value catches a Save that writes past GetSize().
+  Bytes saved(size + 1, 0xA5);
   unsigned char* end = object.Save(saved.data(), swap);
-  if (static_cast<std::size_t>(end - saved.data()) != consumed) std::abort();
-  if (std::memcmp(saved.data(), image, consumed) != 0) std::abort();
+  Require(end == saved.data() + size);
+  Require(saved[size] == 0xA5);
+  saved.pop_back();
+  return saved;
+}
+
+// The common oracle. `load` runs the checked load on a fresh object; `trusted` the trusted
+// Load on another fresh object; `copy` returns a heap copy of an object (owned by the caller).
+template <typename T, typename MakeFn, typename CopyFn>
+void CheckKind(const Bytes& input, int swap, MakeFn make, CopyFn copy) {
+  Bytes image(input);
+  unsigned char* begin = image.empty() ? 0 : image.data();
+  const unsigned long length = static_cast<unsigned long>(image.size());
+
+  T* object = make();
+  unsigned char* end = object->LoadChecked(begin, length, swap);
+  // The load never changes the bytes it reads.
+  Require(image == input);
+  if (!end) {
+    T* fresh = make();
+    Require(SaveOf(*object, swap) == SaveOf(*fresh, swap));
+    delete fresh;
+    delete object;
+    return;
+  }
+  Require(begin != 0 && end >= begin && end <= begin + length);
+  const std::size_t consumed = static_cast<std::size_t>(end - begin);
+  const Bytes read(image.begin(), image.begin() + consumed);
+  Require(object->GetSize() == consumed);
+  Require(SaveOf(*object, swap) == read);
+
+  // An accepted image is well formed: the trusted Load reads exactly as far.
+  T* trusted = make();
+  Bytes again(read);
+  Require(trusted->Load(again.empty() ? 0 : again.data(), swap) == again.data() + consumed);
+  Require(SaveOf(*trusted, swap) == read);
+  delete trusted;
+
+  T* duplicate = copy(*object);
+  Require(duplicate != 0);
+  Require(SaveOf(*duplicate, swap) == read);
+  delete duplicate;
+
+  // The other byte order writes an image of the same size that loads back the same.
+  const Bytes other = SaveOf(*object, !swap);
+  Require(other.size() == consumed);
+  T* reread = make();
+  Bytes otherImage(other);
+  Require(reread->LoadChecked(otherImage.data(), static_cast<unsigned long>(otherImage.size()),
+                              !swap) == otherImage.data() + otherImage.size());
+  Require(SaveOf(*reread, swap) == read);
+  delete reread;
+  delete object;
+}
+
+// Copy through the copy constructor, for classes without Duplicate.
+template <typename T>
+T* CopyConstruct(T& source) {
+  return new T(source);
 }
 
 }  // namespace
@@ -28,25 +106,60 @@ void CheckSavesBack(T& object, const unsigned char* image, std::size_t consumed,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const int swap = data[0] & 1;
-  const int kind = (data[0] >> 1) % 3;
-  // An exact-size copy, so that AddressSanitizer sees any read past the image.
-  std::vector<unsigned char> image(data + 1, data + size);
-  unsigned char* begin = image.data();
-  const unsigned long length = static_cast<unsigned long>(image.size());
+  const int kind = (data[0] >> 1) % 10;
+  const Bytes image(data + 1, data + size);
 
-  if (kind == 0) {
-    DeviceTable table;
-    unsigned char* end = table.LoadChecked(begin, length, swap);
-    if (end) CheckSavesBack(table, begin, static_cast<std::size_t>(end - begin), swap);
-  } else if (kind == 1) {
-    ParameterDesc desc;
-    unsigned char* end = desc.LoadChecked(begin, length, swap);
-    if (end) CheckSavesBack(desc, begin, static_cast<std::size_t>(end - begin), swap);
-  } else {
-    ParameterSimple parameter(PT_NONE);
-    parameter.LoadChecked(begin, length, swap);
-    parameter.GetTypeText();
-    parameter.GetValueText();
+  switch (kind) {
+    case 0:
+      CheckKind<DeviceTable>(
+          image, swap, [] { return new DeviceTable(); },
+          [](DeviceTable& t) { return t.Duplicate(); });
+      break;
+    case 1:
+      CheckKind<ParameterDesc>(
+          image, swap, [] { return new ParameterDesc(); },
+          [](ParameterDesc& d) { return d.Duplicate(); });
+      break;
+    case 2:
+      // A bare parameter: its class is fixed, its code comes from the image.
+      CheckKind<ParameterSimple>(
+          image, swap, [] { return new ParameterSimple(PT_NONE); },
+          CopyConstruct<ParameterSimple>);
+      break;
+    case 3:
+      CheckKind<DeviceDescription>(
+          image, swap, [] { return new DeviceDescription(); },
+          [](DeviceDescription& d) { return d.Duplicate(); });
+      break;
+    case 4:
+      CheckKind<ParameterEnum>(
+          image, swap, [] { return new ParameterEnum(); },
+          [](ParameterEnum& e) { return e.Duplicate(); });
+      break;
+    case 5:
+      CheckKind<ParameterSubRange>(
+          image, swap, [] { return new ParameterSubRange(); },
+          CopyConstruct<ParameterSubRange>);
+      break;
+    case 6:
+      CheckKind<ParameterSubRangeReal>(
+          image, swap, [] { return new ParameterSubRangeReal(); },
+          CopyConstruct<ParameterSubRangeReal>);
+      break;
+    case 7:
+      CheckKind<ParameterSubRangeLReal>(
+          image, swap, [] { return new ParameterSubRangeLReal(); },
+          CopyConstruct<ParameterSubRangeLReal>);
+      break;
+    case 8:
+      CheckKind<ParameterDeviceTable>(
+          image, swap, [] { return new ParameterDeviceTable(); },
+          CopyConstruct<ParameterDeviceTable>);
+      break;
+    default:
+      CheckKind<EnumVal>(
+          image, swap, [] { return new EnumVal(); }, CopyConstruct<EnumVal>);
+      break;
   }
   return 0;
 }
