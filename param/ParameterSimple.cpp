@@ -39,33 +39,32 @@ char* Formatted(const char* format, T value) {
   return buffer;
 }
 
-// The range of an integer type as doubles; false for the other types.
-bool IntegerRange(int code, double& lower, double& upper) {
+// The range of an integer type and the bytes it is stored in; false for the other types.
+bool IntegerRange(int code, std::int64_t& lower, std::int64_t& upper, unsigned& width) {
   switch (code) {
-    case PT_SINT: lower = -128; upper = 127; return true;
-    case PT_INT: lower = -32768; upper = 32767; return true;
-    case PT_DINT: lower = -2147483648.0; upper = 2147483647.0; return true;
+    case PT_SINT: lower = -128; upper = 127; width = 1; return true;
+    case PT_INT: lower = -32768; upper = 32767; width = 2; return true;
+    case PT_DINT: lower = -2147483647 - 1; upper = 2147483647; width = 4; return true;
     case PT_BYTE:
-    case PT_USINT: lower = 0; upper = 255; return true;
+    case PT_USINT: lower = 0; upper = 255; width = 1; return true;
     case PT_WORD:
-    case PT_UINT: lower = 0; upper = 65535; return true;
+    case PT_UINT: lower = 0; upper = 65535; width = 2; return true;
     case PT_DWORD:
     case PT_TIME:
-    case PT_UDINT: lower = 0; upper = 4294967295.0; return true;
+    case PT_UDINT: lower = 0; upper = 4294967295ll; width = 4; return true;
     default: return false;
   }
 }
 
-// Stores an integer of the type's width (1, 2 or 4 bytes) from its low bits.
-void StoreInteger(Parameter& p, std::int64_t value) {
-  switch (KorParamAccess::ValueWidth(p.GetType())) {
+// Stores an integer in `width` bytes (1, 2 or 4) from its low bits.
+void StoreInteger(Parameter& p, unsigned width, std::int64_t value) {
+  switch (width) {
     case 1: Access::SetValue(p, static_cast<std::uint8_t>(value)); break;
     case 2: Access::SetValue(p, static_cast<std::uint16_t>(value)); break;
     case 4: Access::SetValue(p, static_cast<std::uint32_t>(value)); break;
     default: break;
   }
 }
-
 
 // Skips white space at both ends and compares with `word`, ignoring ASCII case.
 bool IsWord(const char* text, const char* word) {
@@ -176,12 +175,19 @@ void ParameterSimple::SetValue(char* text) {
     default:
       break;
   }
-  double lower, upper;
-  if (!IntegerRange(m_type, lower, upper)) return;
+  std::int64_t lower, upper;
+  unsigned width;
+  if (!IntegerRange(m_type, lower, upper, width)) return;
+  std::int64_t whole;
+  if (ParseParameterInteger(text, whole)) {
+    // Exact, and on the same side of every limit as its double would be.
+    StoreInteger(*this, width, whole > upper ? upper : whole < lower ? lower : whole);
+    return;
+  }
   double v = ParseParameterText(text);
-  if (v > upper) v = upper;
-  if (v < lower) v = lower;
-  StoreInteger(*this, static_cast<std::int64_t>(std::trunc(v)));
+  if (v > static_cast<double>(upper)) v = static_cast<double>(upper);
+  if (v < static_cast<double>(lower)) v = static_cast<double>(lower);
+  StoreInteger(*this, width, static_cast<std::int64_t>(std::trunc(v)));
 }
 
 void ParameterSimple::Inc(long step) {
@@ -207,17 +213,19 @@ void ParameterSimple::Inc(long step) {
 }
 
 void ParameterSimple::First() {
-  double lower, upper;
+  std::int64_t lower, upper;
+  unsigned width;
   if (m_type == PT_BOOL)
     m_abValue[0] = 0;
-  else if (IntegerRange(m_type, lower, upper))
-    StoreInteger(*this, static_cast<std::int64_t>(lower));
+  else if (IntegerRange(m_type, lower, upper, width))
+    StoreInteger(*this, width, lower);
 }
 
 void ParameterSimple::Last() {
-  double lower, upper;
+  std::int64_t lower, upper;
+  unsigned width;
   if (m_type == PT_BOOL)
     m_abValue[0] = 1;
-  else if (IntegerRange(m_type, lower, upper))
-    StoreInteger(*this, static_cast<std::int64_t>(upper));
+  else if (IntegerRange(m_type, lower, upper, width))
+    StoreInteger(*this, width, upper);
 }

@@ -84,6 +84,13 @@ char* ParameterSubRange::GetValueText() {
 }
 
 void ParameterSubRange::SetValue(char* text) {
+  std::int64_t whole;
+  if (ParseParameterInteger(text, whole)) {  // exact; beyond 32 bits it still ends at its side
+    if (whole < m_lLower) whole = m_lLower;
+    if (whole > m_lUpper) whole = m_lUpper;
+    Access::SetValue(*this, static_cast<std::int32_t>(whole));
+    return;
+  }
   // Compared in double precision, so numbers beyond 32 bits end at the bound on their side.
   double v = std::trunc(ParseParameterText(text));
   if (v < m_lLower) v = m_lLower;
