@@ -47,34 +47,38 @@ alignas(64) constexpr KeyRun kRun;
 
 // The kernels below take restrict-qualified pointers and loops of fixed length: only then
 // does the compiler at -O2 (which refuses run-time overlap checks and scalar remainder
-// loops) turn them into whole-vector XORs.
+// loops) turn them into whole-vector XORs. They work in machine words moved with memcpy
+// (any alignment will do), so that a target without vector registers still combines a
+// word at a time rather than a byte.
+typedef std::uintptr_t Word;
 
-// out[i] = in[i] ^ key[i] for i < 16.
-inline void Xor16(Byte* __restrict out, const Byte* __restrict in, const Byte* __restrict key) {
-  for (int i = 0; i < 16; ++i) out[i] = static_cast<Byte>(in[i] ^ key[i]);
+template <typename Unit>
+inline Unit Load(const Byte* p) {
+  Unit u;
+  std::memcpy(&u, p, sizeof u);
+  return u;
 }
 
-inline void Xor256(Byte* __restrict out, const Byte* __restrict in, const Byte* __restrict key) {
-  for (int i = 0; i < 256; ++i) out[i] = static_cast<Byte>(in[i] ^ key[i]);
+template <typename Unit>
+inline void Store(Byte* p, Unit u) {
+  std::memcpy(p, &u, sizeof u);
 }
 
-inline void XorInPlace16(Byte* __restrict data, const Byte* __restrict key) {
-  for (int i = 0; i < 16; ++i) data[i] = static_cast<Byte>(data[i] ^ key[i]);
+// out[i] = in[i] ^ key[i] for i < N (a multiple of the word size).
+template <int N>
+inline void XorBlock(Byte* __restrict out, const Byte* __restrict in, const Byte* __restrict key) {
+  for (int i = 0; i < N; i += static_cast<int>(sizeof(Word))) Store(out + i, Load<Word>(in + i) ^ Load<Word>(key + i));
 }
 
-inline void XorInPlace256(Byte* __restrict data, const Byte* __restrict key) {
-  for (int i = 0; i < 256; ++i) data[i] = static_cast<Byte>(data[i] ^ key[i]);
+template <int N>
+inline void XorBlockInPlace(Byte* __restrict data, const Byte* __restrict key) {
+  for (int i = 0; i < N; i += static_cast<int>(sizeof(Word))) Store(data + i, Load<Word>(data + i) ^ Load<Word>(key + i));
 }
 
-// sizeof(Word) bytes XORed as one word; the bytes are moved with memcpy, so any
-// alignment will do.
-template <typename Word>
-inline void XorWord(Byte* out, const Byte* in, const Byte* key) {
-  Word a, k;
-  std::memcpy(&a, in, sizeof a);
-  std::memcpy(&k, key, sizeof k);
-  a ^= k;
-  std::memcpy(out, &a, sizeof a);
+// sizeof(Unit) bytes combined as one word.
+template <typename Unit>
+inline void XorUnit(Byte* out, const Byte* in, const Byte* key) {
+  Store(out, static_cast<Unit>(Load<Unit>(in) ^ Load<Unit>(key)));
 }
 
 // The scrambled copy of `count` bytes whose first lies at a position with low byte `low`;
@@ -83,21 +87,21 @@ inline void XorWord(Byte* out, const Byte* in, const Byte* key) {
 void XorCopy(Byte* __restrict out, const Byte* __restrict in, std::size_t count, unsigned low) {
   const Byte* key = kRun.bytes + low;
   while (count >= 256) {
-    Xor256(out, in, key);
+    XorBlock<256>(out, in, key);
     out += 256;
     in += 256;
     count -= 256;
   }
   if (count >= 16) {
     std::size_t i = 0;
-    for (; i + 16 <= count; i += 16) Xor16(out + i, in + i, key + i);
-    if (i < count) Xor16(out + count - 16, in + count - 16, key + count - 16);
+    for (; i + 16 <= count; i += 16) XorBlock<16>(out + i, in + i, key + i);
+    if (i < count) XorBlock<16>(out + count - 16, in + count - 16, key + count - 16);
   } else if (count >= 8) {
-    XorWord<uint64_t>(out, in, key);
-    XorWord<uint64_t>(out + count - 8, in + count - 8, key + count - 8);
+    XorUnit<uint64_t>(out, in, key);
+    XorUnit<uint64_t>(out + count - 8, in + count - 8, key + count - 8);
   } else if (count >= 4) {
-    XorWord<uint32_t>(out, in, key);
-    XorWord<uint32_t>(out + count - 4, in + count - 4, key + count - 4);
+    XorUnit<uint32_t>(out, in, key);
+    XorUnit<uint32_t>(out + count - 4, in + count - 4, key + count - 4);
   } else {
     for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<Byte>(in[i] ^ key[i]);
   }
@@ -107,14 +111,14 @@ void XorCopy(Byte* __restrict out, const Byte* __restrict in, std::size_t count,
 void XorInPlace(Byte* data, std::size_t count, unsigned low) {
   const Byte* key = kRun.bytes + low;
   while (count >= 256) {
-    XorInPlace256(data, key);
+    XorBlockInPlace<256>(data, key);
     data += 256;
     count -= 256;
   }
   std::size_t i = 0;
-  for (; i + 16 <= count; i += 16) XorInPlace16(data + i, key + i);
+  for (; i + 16 <= count; i += 16) XorBlockInPlace<16>(data + i, key + i);
   if (i + 8 <= count) {
-    XorWord<uint64_t>(data + i, data + i, key + i);
+    XorUnit<uint64_t>(data + i, data + i, key + i);
     i += 8;
   }
   for (; i < count; ++i) data[i] = static_cast<Byte>(data[i] ^ key[i]);
