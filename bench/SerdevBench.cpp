@@ -1,118 +1,165 @@
-// SerdevBench.cpp - cost of the scrambling on block transfers, against a plain copy.
+// SerdevBench.cpp - serialization devices beside their peers: encoded block transfers
+// against memcpy, and text records from a buffered file against std::getline.
 #include <korutil/KorSerDev.h>
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
 #include <vector>
 
-#include "serdev/SerDevKey.h"
+#include "BenchPairs.h"
 
 namespace {
 
-std::vector<char> Data(std::size_t n) {
+std::vector<char> Pattern(std::size_t n) {
   std::vector<char> v(n);
   for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<char>(i * 31 + 7);
   return v;
 }
 
-void BM_PlainCopy(benchmark::State& state) {
-  const std::size_t n = static_cast<std::size_t>(state.range(0));
-  std::vector<char> in = Data(n), out(n);
-  for (auto _ : state) {
-    std::memcpy(out.data(), in.data(), n);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
+// One PutBlock of `size` bytes with encoding on into a fixed-memory device, then one
+// GetBlock of them back, against memcpy into the same store and back out. Both sides reuse
+// their buffers; the size is kept opaque so that neither side's copy is specialised for it.
+void BlockPair(const std::string& name, long size, double goal) {
+  KorBenchPair(
+      name, "memcpy", goal,
+      [size](benchmark::State& state) {
+        long n = size;
+        benchmark::DoNotOptimize(n);
+        std::vector<char> in = Pattern(static_cast<std::size_t>(n)), out(in.size()), store(in.size() + 1);
+        for (auto _ : state) {
+          KorMemSerDev dev(store.data(), n + 1, 0);  // room for n bytes without SDERR_FULL
+          dev.SetEncoding(1);
+          dev.PutBlock(in.data(), n);
+          dev.GetBlock(out.data(), n);
+          benchmark::ClobberMemory();
+        }
+        if (out != in) state.SkipWithError("round trip changed the data");
+        state.SetBytesProcessed(state.iterations() * 2 * static_cast<int64_t>(n));
+      },
+      [size](benchmark::State& state) {
+        long n = size;
+        benchmark::DoNotOptimize(n);
+        std::vector<char> in = Pattern(static_cast<std::size_t>(n)), out(in.size()), store(in.size() + 1);
+        for (auto _ : state) {
+          std::memcpy(store.data(), in.data(), static_cast<std::size_t>(n));
+          benchmark::ClobberMemory();
+          std::memcpy(out.data(), store.data(), static_cast<std::size_t>(n));
+          benchmark::ClobberMemory();
+        }
+        state.SetBytesProcessed(state.iterations() * 2 * static_cast<int64_t>(n));
+      });
 }
 
-void BM_ScrambleCopy(benchmark::State& state) {
-  const std::size_t n = static_cast<std::size_t>(state.range(0));
-  std::vector<char> in = Data(n), out(n);
-  for (auto _ : state) {
-    KorSerDevScrambleCopy(out.data(), in.data(), n, 13);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
+void RegisterBlockPairs() {
+  BlockPair("PutBlock+GetBlock encoded 1 MiB", 1L << 20, 0.95);
+  BlockPair("PutBlock+GetBlock encoded 64 KiB", 64L << 10, 0.70);
+  BlockPair("PutBlock+GetBlock encoded 100 B", 100, 0.20);
 }
 
-// The per-byte form: one index computation and one table lookup per byte.
-void BM_ScramblePerByteLookup(benchmark::State& state) {
-  const std::size_t n = static_cast<std::size_t>(state.range(0));
-  std::vector<char> in = Data(n), out(n);
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < n; ++i)
-      out[i] = static_cast<char>(in[i] ^ g_korSerDevKey[255 - ((13 + i) & 0xFF)]);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
-}
+// ---- Text records from a file -------------------------------------------------------------
 
-// Scramble-copy and its peer, a plain memcpy of the same bytes, timed in the same iteration;
-// the "ratio" counter is scramble time / copy time (1.0 would be free scrambling).
-void BM_ScrambleVersusCopy(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  const std::size_t n = static_cast<std::size_t>(state.range(0));
-  std::vector<char> in = Data(n), out(n);
-  double copySeconds = 0, scrambleSeconds = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < 16; ++i) {
-      std::memcpy(out.data(), in.data(), n);
-      benchmark::ClobberMemory();
+const long kRecordFileSize = 100L * 1000 * 1000;
+// Longest record text; the lengths are spread evenly over 0 .. kMaxRecord.
+const int kMaxRecord = 120;
+
+// The record file, written on first use and removed when the program ends.
+class RecordFile {
+public:
+  RecordFile() {
+    const char* dir = std::getenv("TMPDIR");
+    path_ = std::string(dir && *dir ? dir : "/tmp") + "/korutil-serdev-bench-" + std::to_string(std::random_device()()) + ".txt";
+    std::FILE* f = std::fopen(path_.c_str(), "wb");
+    if (!f) return;
+    std::string chunk;
+    long written = 0;
+    uint32_t seed = 12345;
+    while (written < kRecordFileSize) {
+      chunk.clear();
+      while (chunk.size() < (1u << 20) && written + static_cast<long>(chunk.size()) < kRecordFileSize) {
+        seed = seed * 1664525u + 1013904223u;
+        const int length = static_cast<int>((seed >> 8) % (kMaxRecord + 1));
+        for (int i = 0; i < length; ++i) chunk += static_cast<char>('!' + (seed >> (i % 24)) % 94);
+        chunk += "\r\n";
+      }
+      if (std::fwrite(chunk.data(), 1, chunk.size(), f) != chunk.size()) break;
+      written += static_cast<long>(chunk.size());
     }
-    const auto t1 = Clock::now();
-    for (int i = 0; i < 16; ++i) {
-      KorSerDevScrambleCopy(out.data(), in.data(), n, 13);
-      benchmark::ClobberMemory();
-    }
-    const auto t2 = Clock::now();
-    copySeconds += std::chrono::duration<double>(t1 - t0).count();
-    scrambleSeconds += std::chrono::duration<double>(t2 - t1).count();
+    ok_ = std::fclose(f) == 0 && written >= kRecordFileSize;
   }
-  const double bytes = static_cast<double>(state.iterations()) * 16 * static_cast<double>(n);
-  state.counters["copy_GBps"] = bytes / copySeconds / 1e9;
-  state.counters["scramble_GBps"] = bytes / scrambleSeconds / 1e9;
-  state.counters["ratio"] = scrambleSeconds / copySeconds;
-}
+  ~RecordFile() { std::remove(path_.c_str()); }
+  bool ok() const { return ok_; }
+  const std::string& path() const { return path_; }
 
-// One PutBlock and one GetBlock of the whole block through a fixed-memory device.
-void BM_MemDeviceRoundTrip(benchmark::State& state) {
-  const long n = static_cast<long>(state.range(0));
-  std::vector<char> store(static_cast<std::size_t>(n) + 1), in = Data(static_cast<std::size_t>(n)), out(in.size());
-  for (auto _ : state) {
-    KorMemSerDev dev(store.data(), n + 1, 0);
-    dev.SetEncoding(static_cast<int>(state.range(1)));
-    dev.PutBlock(in.data(), n);
-    dev.GetBlock(out.data(), n);
-    benchmark::ClobberMemory();
+  static RecordFile& Get() {
+    static RecordFile file;
+    return file;
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n * 2));
-}
 
-// The same through a global-memory device that already holds the data.
-void BM_HandleDeviceRoundTrip(benchmark::State& state) {
-  const long n = static_cast<long>(state.range(0));
-  std::vector<char> in = Data(static_cast<std::size_t>(n)), out(in.size());
-  KorHandleSerDev dev;
-  dev.SetEncoding(static_cast<int>(state.range(1)));
-  dev.PutBlock(in.data(), n);
-  for (auto _ : state) {
-    dev.SeekWrite(0);
-    dev.SeekRead(0);
-    dev.PutBlock(in.data(), n);
-    dev.GetBlock(out.data(), n);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n * 2));
+private:
+  std::string path_;
+  bool ok_ = false;
+};
+
+// Every record of the file, construction of the reader included: the library's buffered
+// file device with GetString into a buffer that holds any record, against std::getline on
+// an std::ifstream into one reused string.
+void RegisterFilePair() {
+  KorBenchPair(
+      "BufferedFile GetString 100 MB", "std::getline", 2.0,
+      [](benchmark::State& state) {
+        RecordFile& file = RecordFile::Get();
+        if (!file.ok()) {
+          state.SkipWithError("cannot write the record file");
+          return;
+        }
+        std::vector<char> path(file.path().begin(), file.path().end());
+        path.push_back(0);
+        char buffer[kMaxRecord + 2];
+        int64_t bytes = 0;
+        for (auto _ : state) {
+          KorBufferedFileSerDev dev(path.data(), SDMODE_READ);
+          long records = 0;
+          for (;;) {
+            dev.GetString(buffer, sizeof buffer);
+            if (dev.GetStatus() != SDERR_OK) break;
+            benchmark::DoNotOptimize(buffer);
+            ++records;
+          }
+          bytes += dev.TellRead();
+          benchmark::DoNotOptimize(records);
+        }
+        state.SetBytesProcessed(bytes);
+      },
+      [](benchmark::State& state) {
+        RecordFile& file = RecordFile::Get();
+        if (!file.ok()) {
+          state.SkipWithError("cannot write the record file");
+          return;
+        }
+        std::string line;
+        int64_t bytes = 0;
+        for (auto _ : state) {
+          std::ifstream in(file.path(), std::ios::binary);
+          long records = 0;
+          while (std::getline(in, line)) {
+            benchmark::DoNotOptimize(line.data());
+            bytes += static_cast<int64_t>(line.size()) + 1;
+            ++records;
+          }
+          benchmark::DoNotOptimize(records);
+        }
+        state.SetBytesProcessed(bytes);
+      });
 }
 
 }  // namespace
 
-BENCHMARK(BM_PlainCopy)->Arg(64)->Arg(4096)->Arg(1 << 20);
-BENCHMARK(BM_ScrambleCopy)->Arg(64)->Arg(4096)->Arg(1 << 20);
-BENCHMARK(BM_ScrambleVersusCopy)->Arg(4096)->Arg(1 << 20);
-BENCHMARK(BM_ScramblePerByteLookup)->Arg(64)->Arg(4096)->Arg(1 << 20);
-BENCHMARK(BM_MemDeviceRoundTrip)->ArgsProduct({{4096, 1 << 20}, {0, 1}});
-BENCHMARK(BM_HandleDeviceRoundTrip)->ArgsProduct({{4096, 1 << 20}, {0, 1}});
+KORBENCH_REGISTER(RegisterBlockPairs);
+KORBENCH_REGISTER(RegisterFilePair);
