@@ -9,7 +9,9 @@
 //   prefix, the based forms as 32-bit strtoul; never NaN;
 // - SetValue: the stored value (read from the saved image) is the model's, always within the
 //   type's range or the bounds, and the value text reads back as the stored value;
-// - Inc on subranges, enumerations and device-table parameters lands where the model says.
+// - Inc on subranges, enumerations and device-table parameters lands where the model says;
+// - the real-number text of any double or widened single is the model's (exact expansion,
+//   half-up rounding) and reads back within half a unit of its last digit.
 // A violation aborts.
 #include <korutil/Device.h>
 #include <korutil/KorFrame.h>
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "param/ParseParameterText.h"
+#include "param/RealText.h"
 
 namespace {
 
@@ -156,6 +159,67 @@ double CheckedParse(const std::string& text) {
   Require(!std::isnan(value));
   Require(SameNumber(value, ModelParse(text)));
   return value;
+}
+
+// ---- Real-number text -------------------------------------------------------------------
+
+// The display text of a finite or infinite double, from the C library's exact decimal
+// expansion: 10 significant digits, the tenth rounded half up (so only the eleventh digit
+// decides); fixed form for decimal exponents -1 to 9 of the rounded value, else "d.ddddddddd"
+// with "e", a sign and at least three exponent digits; zeros at the end of the fraction cut,
+// the point kept.
+std::string ModelRealText(double value) {
+  if (std::isnan(value)) return "nan";
+  std::string text = value < 0 ? "-" : "";
+  if (std::isinf(value)) return text + "inf";
+  std::string digits;
+  int x = -1;
+  if (value == 0) {
+    digits = "0000000000";
+  } else {
+    static char expansion[1200];
+    std::snprintf(expansion, sizeof expansion, "%.1100e", std::fabs(value));
+    digits = std::string(1, expansion[0]) + std::string(expansion + 2, 9);
+    x = std::atoi(std::strchr(expansion, 'e') + 1);
+    if (expansion[11] >= '5') {
+      int i = 9;
+      while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9') digits[static_cast<std::size_t>(i--)] = '0';
+      if (i < 0) {
+        digits = "1000000000";
+        ++x;
+      } else {
+        ++digits[static_cast<std::size_t>(i)];
+      }
+    }
+  }
+  if (x < -1 || x > 9) {
+    std::string fraction = digits.substr(1);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    char exponent[16];
+    std::snprintf(exponent, sizeof exponent, "e%c%03d", x < 0 ? '-' : '+', x < 0 ? -x : x);
+    return text + digits.substr(0, 1) + "." + fraction + exponent;
+  }
+  if (x < 0) {
+    text += "0." + digits;
+  } else {
+    text += digits.substr(0, static_cast<std::size_t>(x) + 1);
+    if (x < 9) text += "." + digits.substr(static_cast<std::size_t>(x) + 1);
+  }
+  if (text.find('.') != std::string::npos)
+    while (text.back() == '0') text.pop_back();
+  return text;
+}
+
+void CheckRealText(double value) {
+  std::vector<char> out(kKorRealTextSize);
+  const unsigned length = KorFormatRealText(value, out.data());
+  Require(length < kKorRealTextSize && out[length] == 0 && std::strlen(out.data()) == length);
+  Require(ModelRealText(value) == out.data());
+  if (std::isfinite(value)) {
+    // The text reads back to within half a unit of its tenth digit.
+    const double back = CheckedParse(out.data());
+    if (std::fabs(value) < 1e308) Require(std::fabs(back - value) <= 5.0000001e-10 * std::fabs(value));
+  }
 }
 
 // ---- Parameters ------------------------------------------------------------------------
@@ -439,7 +503,7 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   Fields in(data + 1, size - 1);
-  switch (data[0] % 8) {
+  switch (data[0] % 10) {
     case 0:
       CheckGuid(in.Rest());
       break;
@@ -485,6 +549,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       const std::int32_t start = static_cast<std::int32_t>(in.Take<std::int8_t>());
       const long step = in.Take<std::int8_t>();
       CheckEnum(values, texts, start, step, in.Rest());
+      break;
+    }
+    case 8: {
+      // A double from its bits, and the same bits' first half as a REAL widened to double.
+      const double value = in.Take<double>();
+      CheckRealText(value);
+      float single;
+      std::memcpy(&single, &value, sizeof single);
+      CheckRealText(static_cast<double>(single));
+      break;
+    }
+    case 9: {
+      // A double from text: the neighbourhood of the decimal numbers people type.
+      const double value = CheckedParse(in.Rest());
+      CheckRealText(value);
+      CheckRealText(std::nextafter(value, INFINITY));
+      CheckRealText(std::nextafter(value, -INFINITY));
       break;
     }
     default: {
