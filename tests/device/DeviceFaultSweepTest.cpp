@@ -68,14 +68,19 @@ void ExpectWholeOrEmpty(DeviceTable& t, const FaultInjector& inj, const char* wh
   }
 }
 
-void CheckedLoad(FaultInjector& inj) {
-  Bytes image = ReferenceImage();
+const Bytes& SwappedReferenceImage() {
+  static const Bytes image = SaveImage(Reference(), 1);
+  return image;
+}
+
+void CheckedLoad(FaultInjector& inj, int swap) {
+  Bytes image = swap ? SwappedReferenceImage() : ReferenceImage();
   {
     DeviceTable t;
     unsigned char* end;
     {
       ArmedScope armed(inj);
-      end = t.LoadChecked(image.data(), static_cast<unsigned long>(image.size()));
+      end = t.LoadChecked(image.data(), static_cast<unsigned long>(image.size()), swap);
     }
     if (end) {
       EXPECT_EQ(end, image.data() + image.size());
@@ -87,6 +92,9 @@ void CheckedLoad(FaultInjector& inj) {
   }
   ExpectNothingHeld(inj);
 }
+
+void CheckedLoad(FaultInjector& inj) { CheckedLoad(inj, 0); }
+void CheckedLoadSwapped(FaultInjector& inj) { CheckedLoad(inj, 1); }
 
 void TrustedLoad(FaultInjector& inj) {
   Bytes image = ReferenceImage();
@@ -178,8 +186,10 @@ struct SweepCase {
 
 TEST(DeviceFaultSweep, CatalogueLoadsAndCopiesEveryAllocationFailing) {
   ASSERT_GT(ReferenceImage().size(), 200u);
+  ASSERT_EQ(SwappedReferenceImage().size(), ReferenceImage().size());
   const SweepCase cases[] = {
-      {"checked load", CheckedLoad}, {"trusted load", TrustedLoad},
+      {"checked load", CheckedLoad}, {"checked load, swapped", CheckedLoadSwapped},
+      {"trusted load", TrustedLoad},
       {"copy constructor", CopyConstruct}, {"assignment", Assign},
       {"Duplicate", Duplicate}, {"AddDevice", AddDevice},
   };
