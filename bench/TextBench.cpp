@@ -2,23 +2,26 @@
 //
 // Each benchmark times the library's operation and its peer over the same inputs in the same
 // iterations and reports both rates and their ratio (library time / peer time):
-// - the 10-digit real-number text against snprintf("%.9e"), which gives the same digits but
-//   rounds ties to even and formats exponents as the platform likes;
 // - the parameter text parser against strtod;
 // - KorString::Printf (shared scratch buffer under the lock, then a copy into the string)
 //   against snprintf into a local buffer.
+// The real-number texts of REAL and LREAL parameters against snprintf("%.9e") are pairs of
+// KorUtilBench's report (at the end of the file).
 #include <korutil/KorString.h>
+#include <korutil/Parameter.h>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "BenchPairs.h"
 #include "param/ParseParameterText.h"
-#include "param/RealText.h"
 
 namespace {
 
@@ -48,19 +51,6 @@ void Compare(benchmark::State& state, std::size_t items, Mine mine, Peer peer) {
   state.counters["korutil_ns"] = mineSeconds / n * 1e9;
   state.counters["peer_ns"] = peerSeconds / n * 1e9;
   state.counters["ratio"] = mineSeconds / peerSeconds;
-}
-
-void BM_RealTextVersusSnprintf(benchmark::State& state) {
-  const std::vector<double> values = Values();
-  char out[64];
-  Compare(
-      state, values.size(),
-      [&] {
-        for (double v : values) benchmark::DoNotOptimize(KorFormatRealText(v, out));
-      },
-      [&] {
-        for (double v : values) benchmark::DoNotOptimize(std::snprintf(out, sizeof out, "%.9e", v));
-      });
 }
 
 void BM_ParseVersusStrtod(benchmark::State& state) {
@@ -96,6 +86,108 @@ void BM_PrintfVersusSnprintf(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RealTextVersusSnprintf);
 BENCHMARK(BM_ParseVersusStrtod);
 BENCHMARK(BM_PrintfVersusSnprintf);
+
+// Real-number text: GetValueText of a REAL and of an LREAL parameter over 1,000,000
+// pre-generated values, against snprintf("%.9e") of the same values into a char buffer (the
+// same digits, but ties rounded to even and the exponent as the platform writes it). Each
+// iteration sets the value through the parameter's image (a copy of 12 bytes, the same for
+// both sides: the peer reads it back from an identical image) and formats it.
+namespace {
+
+const int kRealValues = 1000000;
+
+std::uint64_t NextRandom(std::uint64_t& state) {
+  state = state * 6364136223846793005ull + 1442695040888963407ull;
+  return state ^ (state >> 29);
+}
+
+// Half of the values as configurations hold them: decimal exponents -6 to 9 equally often,
+// mantissas uniform in [1, 10), random signs (set points, gains, limits); the other half with
+// uniformly random bits (every finite double, or every finite single widened).
+const std::vector<double>& RealValues(bool single) {
+  static std::vector<double> values[2];
+  std::vector<double>& v = values[single ? 1 : 0];
+  if (!v.empty()) return v;
+  std::uint64_t state = single ? 11 : 29;
+  v.reserve(kRealValues);
+  while (static_cast<int>(v.size()) < kRealValues) {
+    double value;
+    if (v.size() % 2) {
+      const double mantissa = 1 + static_cast<double>(NextRandom(state) >> 11) * (9.0 / 9007199254740992.0);
+      const int decimal = static_cast<int>(NextRandom(state) % 16) - 6;
+      value = mantissa * std::pow(10.0, decimal) * ((NextRandom(state) & 1) ? -1 : 1);
+    } else if (single) {
+      const std::uint32_t bits = static_cast<std::uint32_t>(NextRandom(state));
+      float f;
+      std::memcpy(&f, &bits, sizeof f);
+      value = f;
+    } else {
+      const std::uint64_t bits = NextRandom(state);
+      std::memcpy(&value, &bits, sizeof value);
+    }
+    if (!std::isfinite(value)) continue;
+    if (single) value = static_cast<float>(value);
+    v.push_back(value);
+  }
+  return v;
+}
+
+void RealTextKorUtil(benchmark::State& state, ParameterType type) {
+  const std::vector<double>& values = RealValues(type == PT_REAL);
+  ParameterSimple parameter(type);
+  unsigned char image[12] = {};
+  parameter.Save(image);
+  for (auto _ : state) {
+    for (double v : values) {
+      if (type == PT_REAL) {
+        const float f = static_cast<float>(v);
+        std::memcpy(image + 4, &f, sizeof f);
+      } else {
+        std::memcpy(image + 4, &v, sizeof v);
+      }
+      parameter.Load(image);
+      benchmark::DoNotOptimize(parameter.GetValueText());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRealValues);
+}
+
+void RealTextSnprintf(benchmark::State& state, ParameterType type) {
+  const std::vector<double>& values = RealValues(type == PT_REAL);
+  unsigned char image[12] = {};
+  char text[64];
+  for (auto _ : state) {
+    for (double v : values) {
+      double value;
+      if (type == PT_REAL) {
+        float f = static_cast<float>(v);
+        std::memcpy(image + 4, &f, sizeof f);
+        benchmark::DoNotOptimize(image);
+        std::memcpy(&f, image + 4, sizeof f);
+        value = f;
+      } else {
+        std::memcpy(image + 4, &v, sizeof v);
+        benchmark::DoNotOptimize(image);
+        std::memcpy(&value, image + 4, sizeof value);
+      }
+      benchmark::DoNotOptimize(std::snprintf(text, sizeof text, "%.9e", value));
+      benchmark::DoNotOptimize(text);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRealValues);
+}
+
+void RegisterRealTextPairs() {
+  KorBenchPair("REAL text", "snprintf", 3,
+               [](benchmark::State& s) { RealTextKorUtil(s, PT_REAL); },
+               [](benchmark::State& s) { RealTextSnprintf(s, PT_REAL); });
+  KorBenchPair("LREAL text", "snprintf", 3,
+               [](benchmark::State& s) { RealTextKorUtil(s, PT_LREAL); },
+               [](benchmark::State& s) { RealTextSnprintf(s, PT_LREAL); });
+}
+
+}  // namespace
+
+KORBENCH_REGISTER(RegisterRealTextPairs);

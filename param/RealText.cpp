@@ -1,12 +1,16 @@
-// RealText.cpp - exact decimal digits of a double for the 10-digit display text.
+// RealText.cpp - the 10 decimal digits of a double for the display text, fast and exact.
 //
 // The C library cannot be used here: runtimes differ in their exponent digits and in how
-// they round exact ties. The digits are computed exactly with a small big-integer type.
+// they round exact ties. The digits come from one 64 x 128-bit product with a power of ten
+// whose error is bounded (see KorRealTenDigitsFast); the few values the bound cannot decide
+// are computed exactly with a small big-integer type.
 #include "param/RealText.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include "param/RealTextPow10.h"
 
 namespace {
 
@@ -132,9 +136,164 @@ std::uint64_t ScaledDigits(std::uint64_t mantissa, int binaryExponent, int x, Bi
   return remainder.DivideSmallQuotient(divisor);
 }
 
-// The 10 significant digits of |value| rounded half up, and the decimal exponent of the
-// first one.
-void TenDigits(double value, std::uint64_t& digits, int& x) {
+// The high and low halves of the 128-bit product a * b.
+#if defined(__SIZEOF_INT128__)
+__extension__ typedef unsigned __int128 KorU128;
+inline void Multiply64(std::uint64_t a, std::uint64_t b, std::uint64_t& high, std::uint64_t& low) {
+  const KorU128 product = static_cast<KorU128>(a) * b;
+  high = static_cast<std::uint64_t>(product >> 64);
+  low = static_cast<std::uint64_t>(product);
+}
+#else
+inline void Multiply64(std::uint64_t a, std::uint64_t b, std::uint64_t& high, std::uint64_t& low) {
+  KorMultiply64Portable(a, b, high, low);
+}
+#endif
+
+inline int LeadingZeros(std::uint64_t v) { return __builtin_clzll(v); }  // v != 0
+inline int TrailingZeros(std::uint64_t v) { return __builtin_ctzll(v); }  // v != 0
+
+// floor(e * log10(2)) for e from -1100 to 1100 (checked against exact arithmetic), the
+// multiplier being 2^18 * log10(2) cut off; binary exponents here lie in -1074 to 1023.
+inline int FloorLog10Pow2(int e) { return (e * 78913) >> 18; }
+
+// 5^0 to 5^22: every power of five below 2^53.
+const std::uint64_t kPow5[23] = {
+    1u, 5u, 25u, 125u, 625u, 3125u, 15625u, 78125u, 390625u, 1953125u, 9765625u, 48828125u,
+    244140625u, 1220703125u, 6103515625u, 30517578125u, 152587890625u, 762939453125u,
+    3814697265625u, 19073486328125u, 95367431640625u, 476837158203125u, 2384185791015625u};
+
+// Whether mantissa * 2^exponent (mantissa non-zero, below 2^53) is a whole multiple of 10^n.
+bool IsMultipleOfPow10(std::uint64_t mantissa, int exponent, int n) {
+  if (n > 22) return false;  // 5^n > 2^53 > mantissa
+  return TrailingZeros(mantissa) + exponent >= n && mantissa % kPow5[n] == 0;
+}
+
+// Two digits at a time.
+const char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline void PutPair(char* out, std::uint32_t pair) {
+  out[0] = kDigitPairs[2 * pair];
+  out[1] = kDigitPairs[2 * pair + 1];
+}
+
+// The 10 digits of `number` (below 10^10) with leading zeros.
+void PutTenDigits(char* out, std::uint64_t number) {
+  const std::uint32_t high = static_cast<std::uint32_t>(number / 100000000u);  // 0 to 99
+  const std::uint32_t low = static_cast<std::uint32_t>(number - static_cast<std::uint64_t>(high) * 100000000u);
+  PutPair(out, high);
+  const std::uint32_t upper = low / 10000u, lower = low % 10000u;
+  PutPair(out + 2, upper / 100u);
+  PutPair(out + 4, upper % 100u);
+  PutPair(out + 6, lower / 100u);
+  PutPair(out + 8, lower % 100u);
+}
+
+// How many of the 10 digits remain when the zeros at their end are dropped: 0 to 10.
+int SignificantDigits(const char* digit) {
+  std::uint64_t tail;  // digits 2 to 9, each '0' becoming a zero byte
+  std::memcpy(&tail, digit + 2, sizeof tail);
+  tail ^= 0x3030303030303030ull;
+  if (tail) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return 10 - TrailingZeros(tail) / 8;
+#else
+    return 3 + (63 - LeadingZeros(tail)) / 8;
+#endif
+  }
+  if (digit[1] != '0') return 2;
+  return digit[0] != '0' ? 1 : 0;
+}
+
+}  // namespace
+
+// Let |value| = m * 2^e (m below 2^53) and, normalised, M * 2^E with 2^63 <= M < 2^64. The
+// decimal exponent x of the first digit is x0 = floor(log10(2) * (E + 63)) or x0 + 1. With
+// k = 9 - x0, T = |value| * 10^k lies in [10^9, 10^11). The table gives 10^k = (P + d) * 2^p,
+// 2^127 <= P < 2^128, 0 <= d < 1 (d = 0 for k from 0 to 55). So, with S = -(E + p):
+//   T * 2^S = M * (P + d) lies in [Z, Z + M) where Z = M * P, a 192-bit product,
+// and Z + M < Z + 2^64. S lies in [154, 162], so floor(T) is Z's top bits and its fraction the
+// S bits below. Dropping Z's lowest 64-bit word, the scaled fraction F (the S - 64 bits above
+// it) bounds T's fraction f as F * 2^64 <= f * 2^S < (F + 2) * 2^64. So:
+// - floor(T) = Z >> S unless F is the largest (f could reach 1); T is then either just below
+//   an integer or exactly one, which happens only for k < 0 when 10^-k divides m * 2^e;
+// - f >= 1/2 when F >= 2^(S-65) (half), f < 1/2 when F <= half - 2; F = half - 1 is undecided
+//   unless T is exactly a half, which again needs k < 0 and 10^-k dividing m * 2^(e+1).
+// With d = 0 the product is exact and nothing is undecided. When x = x0 + 1 (T >= 10^10) the
+// rounding digit is floor(T)'s last, so only the floor must be certain.
+bool KorRealTenDigitsFast(double value, std::uint64_t& digits, int& x) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const int field = static_cast<int>(bits >> 52) & 0x7FF;
+  std::uint64_t mantissa = bits & ((static_cast<std::uint64_t>(1) << 52) - 1);
+  int exponent;
+  if (field == 0x7FF) return false;  // infinite or NaN: not a number of digits
+  if (field) {
+    mantissa |= static_cast<std::uint64_t>(1) << 52;
+    exponent = field - 1075;
+  } else if (mantissa) {
+    exponent = -1074;
+  } else {
+    digits = 0;
+    x = -1;
+    return true;
+  }
+  const int lead = LeadingZeros(mantissa);
+  const std::uint64_t normal = mantissa << lead;
+  const int x0 = FloorLog10Pow2(exponent - lead + 63);
+  const int k = 9 - x0;
+  if (k < kKorPow10Lowest || k > kKorPow10Highest) return false;
+  const KorPow10& power = kKorPow10[k - kKorPow10Lowest];
+  const int shift = -(exponent - lead + power.exponent) - 128;  // S - 128
+  if (shift < 2 || shift > 62) return false;
+
+  std::uint64_t lowHigh, lowLow, highHigh, highLow;
+  Multiply64(normal, power.lo, lowHigh, lowLow);
+  Multiply64(normal, power.hi, highHigh, highLow);
+  const std::uint64_t middle = highLow + lowHigh;
+  const std::uint64_t top = highHigh + (middle < lowHigh ? 1 : 0);
+
+  const std::uint64_t mask = (static_cast<std::uint64_t>(1) << shift) - 1;
+  const std::uint64_t half = static_cast<std::uint64_t>(1) << (shift - 1);
+  const std::uint64_t all = ~static_cast<std::uint64_t>(0);
+  const bool exact = k >= kKorPow10LowestExact && k <= kKorPow10HighestExact;
+  std::uint64_t floorT = top >> shift;
+  std::uint64_t fraction = top & mask;  // F's high bits; `middle` holds its low 64
+  if (!exact && fraction == mask && middle == all) {
+    if (k >= 0 || !IsMultipleOfPow10(mantissa, exponent, -k)) return false;
+    ++floorT;  // T is that integer exactly
+    fraction = 0;
+  }
+
+  bool up;
+  if (floorT >= kTenPow10) {
+    x = x0 + 1;
+    up = floorT % 10 >= 5;
+    floorT /= 10;
+  } else {
+    if (floorT < kTenPow9) return false;  // cannot happen; never trust a wrong guess
+    x = x0;
+    if (fraction >= half) {
+      up = true;
+    } else if (!exact && fraction == half - 1 && middle == all) {
+      if (k >= 0 || !IsMultipleOfPow10(mantissa, exponent + 1, -k)) return false;
+      up = true;  // an exact tie
+    } else {
+      up = false;
+    }
+  }
+  digits = floorT + (up ? 1 : 0);
+  if (digits == kTenPow10) {
+    digits = kTenPow9;
+    ++x;
+  }
+  return true;
+}
+
+void KorRealTenDigitsExact(double value, std::uint64_t& digits, int& x) {
   if (value == 0) {
     digits = 0;
     x = -1;
@@ -162,54 +321,58 @@ void TenDigits(double value, std::uint64_t& digits, int& x) {
   }
 }
 
-}  // namespace
+void KorRealTenDigits(double value, std::uint64_t& digits, int& x) {
+  if (!KorRealTenDigitsFast(value, digits, x)) KorRealTenDigitsExact(value, digits, x);
+}
 
 unsigned KorFormatRealText(double value, char* out) {
   char* p = out;
   if (std::isnan(value)) {
-    std::strcpy(out, "nan");
+    std::memcpy(out, "nan", 4);
     return 3;
   }
   if (value < 0) *p++ = '-';
   if (std::isinf(value)) {
-    std::strcpy(p, "inf");
+    std::memcpy(p, "inf", 4);
     return static_cast<unsigned>(p - out) + 3;
   }
 
   std::uint64_t number;
   int x;
-  TenDigits(value, number, x);
-  char digit[10];
-  for (int i = 9; i >= 0; --i, number /= 10) digit[i] = static_cast<char>('0' + number % 10);
+  KorRealTenDigits(value, number, x);
+  // The digits, then room for the fixed-width copies below to read past them.
+  char digit[24];
+  PutTenDigits(digit, number);
+  std::memset(digit + 10, '0', 14);
+  const int significant = SignificantDigits(digit);
 
-  char* pointAt = 0;
+  // Each form is written with fixed-width copies and then cut to its length, which drops
+  // the zeros at the end of the fraction but never the point.
   if (x < -1 || x > 9) {
-    *p++ = digit[0];
-    pointAt = p;
-    *p++ = '.';
-    for (int i = 1; i < 10; ++i) *p++ = digit[i];
-  } else {
-    int next = 0;
-    if (x < 0)
-      *p++ = '0';
-    else
-      while (next <= x) *p++ = digit[next++];
-    if (9 - x > 0) {
-      pointAt = p;
-      *p++ = '.';
-      while (next < 10) *p++ = digit[next++];
-    }
-  }
-  if (pointAt)
-    while (p[-1] == '0') --p;  // stops at the point at the latest
-  if (x < -1 || x > 9) {
+    p[0] = digit[0];
+    p[1] = '.';
+    std::memcpy(p + 2, digit + 1, 9);
+    p += significant + 1;
     const int magnitude = x < 0 ? -x : x;
     *p++ = 'e';
     *p++ = x < 0 ? '-' : '+';
     if (magnitude >= 1000) *p++ = static_cast<char>('0' + magnitude / 1000);
     *p++ = static_cast<char>('0' + magnitude / 100 % 10);
-    *p++ = static_cast<char>('0' + magnitude / 10 % 10);
-    *p++ = static_cast<char>('0' + magnitude % 10);
+    PutPair(p, static_cast<std::uint32_t>(magnitude % 100));
+    p += 2;
+  } else if (x < 0) {  // 0.dddddddddd
+    p[0] = '0';
+    p[1] = '.';
+    std::memcpy(p + 2, digit, 10);
+    p += 2 + significant;
+  } else if (x == 9) {  // ten integer digits, no point
+    std::memcpy(p, digit, 10);
+    p += 10;
+  } else {  // x + 1 integer digits, the point, 9 - x fraction digits
+    std::memcpy(p, digit, 10);
+    std::memcpy(p + x + 2, digit + x + 1, 10);
+    p[x + 1] = '.';
+    p += x + 2 + (significant > x + 1 ? significant - x - 1 : 0);
   }
   *p = 0;
   return static_cast<unsigned>(p - out);

@@ -139,6 +139,148 @@ TEST(ParamRealText, MatchesExactExpansion) {
 }
 #endif
 
+// The one-multiplication route against the exact big-number route, value by value.
+class ParamRealDigits : public ::testing::Test {
+protected:
+  // Checks `value` and returns whether the fast route decided it.
+  bool Agrees(double value) {
+    std::uint64_t exactDigits = 0, fastDigits = 0, digits = 0;
+    int exactX = 0, fastX = 0, x = 0;
+    KorRealTenDigitsExact(value, exactDigits, exactX);
+    KorRealTenDigits(value, digits, x);
+    EXPECT_EQ(exactDigits, digits) << value;
+    EXPECT_EQ(exactX, x) << value;
+    if (!KorRealTenDigitsFast(value, fastDigits, fastX)) return false;
+    EXPECT_EQ(exactDigits, fastDigits) << std::hexfloat << value;
+    EXPECT_EQ(exactX, fastX) << std::hexfloat << value;
+    return true;
+  }
+
+  std::uint64_t Next() {
+    m_state = m_state * 6364136223846793005ull + 1442695040888963407ull;
+    return m_state ^ (m_state >> 29);
+  }
+
+  static double FromBits(std::uint64_t bits) {
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  }
+
+  std::uint64_t m_state = 42;
+};
+
+TEST_F(ParamRealDigits, FastRouteDecidesEveryBinaryExponent) {
+  // Every exponent field, subnormals included, with random mantissas and both signs; also
+  // REAL values widened. A random mantissa lands within 2^-90 of a decision boundary with no
+  // practical chance, so the fast route must decide them all.
+  for (std::uint64_t field = 0; field < 0x7FF; ++field) {
+    for (int i = 0; i < 6; ++i) {
+      const std::uint64_t mantissa = Next() & ((1ull << 52) - 1);
+      const std::uint64_t sign = static_cast<std::uint64_t>(i & 1) << 63;
+      const double value = FromBits(sign | field << 52 | (mantissa ? mantissa : 1));
+      ASSERT_TRUE(Agrees(value)) << std::hexfloat << value;
+    }
+  }
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint32_t bits = static_cast<std::uint32_t>(Next());
+    float single;
+    std::memcpy(&single, &bits, sizeof single);
+    if (!std::isfinite(single)) continue;
+    ASSERT_TRUE(Agrees(single)) << std::hexfloat << single;
+  }
+  for (double value : {0.0, -0.0, 1.0, 0.1, 1e-5, 5e-324, 2.2250738585072014e-308,
+                       1.7976931348623157e308, 1e308, 1e-308, 1e22, 1e23}) {
+    SCOPED_TRACE(value);
+    EXPECT_TRUE(Agrees(value));
+  }
+}
+
+TEST_F(ParamRealDigits, TiesIntegersAndNearTies) {
+  // Ten-digit q at every decimal scale: an exact tie q5 * 10^j where the double holds it
+  // exactly (the fast route must still decide), whole multiples q * 10^j, the doubles next to
+  // both, the nearest doubles to q.5 * 10^j (digits ...49999 or ...50000 from the far end),
+  // and values that round up to a new power of ten.
+  int undecided = 0, nearTies = 0;
+  for (int i = 0; i < 2500; ++i) {
+    const std::uint64_t q = 1000000000u + Next() % 9000000000u;
+    const int j = static_cast<int>(Next() % 8);
+    std::uint64_t scale = 1;
+    for (int n = 0; n < j; ++n) scale *= 10;
+    const std::uint64_t ties[] = {(q * 10 + 5) * scale, q * scale * 10, 99999999995u * scale};
+    for (std::uint64_t whole : ties) {
+      const double value = static_cast<double>(whole);
+      if (static_cast<std::uint64_t>(value) != whole) continue;  // not held exactly
+      SCOPED_TRACE(whole);
+      EXPECT_TRUE(Agrees(value));
+      EXPECT_TRUE(Agrees(-value));
+      undecided += !Agrees(std::nextafter(value, 0.0));
+      undecided += !Agrees(std::nextafter(value, HUGE_VAL));
+    }
+    EXPECT_TRUE(Agrees(static_cast<double>(q) + 0.5));  // exact in binary: q below 2^34
+    const int decimal = static_cast<int>(Next() % 630) - 320;
+    const double nearTie = (static_cast<double>(q) + 0.5) * std::pow(10.0, decimal);
+    if (std::isfinite(nearTie) && nearTie != 0) {
+      ++nearTies;
+      undecided += !Agrees(nearTie);
+      if (nearTie < 3e38) undecided += !Agrees(static_cast<double>(static_cast<float>(nearTie)));
+    }
+  }
+  EXPECT_GT(nearTies, 2000);
+  EXPECT_LT(undecided, 10);  // only values within 2^-90 of a boundary may take the slow route
+  const double cases[] = {9999999999.5, 9999999999.499999, 99.99999999999, 0.099999999995,
+                          9.9999999995e-300, 9.9999999995e300, 1e15, 1e21, 1e22, 4.5e15,
+                          1234567890.5, 1234567889.5};
+  for (double value : cases) {
+    SCOPED_TRACE(value);
+    Agrees(value);
+    Agrees(-value);
+  }
+  std::uint64_t digits;
+  int x;
+  ASSERT_TRUE(KorRealTenDigitsFast(9999999999.5, digits, x));
+  EXPECT_EQ(1000000000u, digits);
+  EXPECT_EQ(10, x);
+  ASSERT_TRUE(KorRealTenDigitsFast(12345678905.0, digits, x));  // a tie above 10^10
+  EXPECT_EQ(1234567891u, digits);
+  ASSERT_TRUE(KorRealTenDigitsFast(1e15, digits, x));  // exactly 10^9 after scaling
+  EXPECT_EQ(1000000000u, digits);
+  EXPECT_EQ(15, x);
+  EXPECT_FALSE(KorRealTenDigitsFast(HUGE_VAL, digits, x));
+  EXPECT_FALSE(KorRealTenDigitsFast(std::nan(""), digits, x));
+}
+
+TEST_F(ParamRealDigits, UniformRandomBits) {
+  int undecided = 0;
+  for (int i = 0; i < 12000; ++i) {
+    const double value = FromBits(Next());
+    if (!std::isfinite(value)) continue;
+    undecided += !Agrees(value);
+  }
+  EXPECT_EQ(0, undecided);
+}
+
+TEST(ParamRealMultiply, PortableProductMatchesTheCompiler) {
+  std::uint64_t state = 7;
+  const std::uint64_t edges[] = {0, 1, 0xFFFFFFFFu, 0x100000000u, ~0ull, 0x8000000000000000ull};
+  for (int i = 0; i < 2000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const std::uint64_t a = i < 36 ? edges[i % 6] : state;
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const std::uint64_t b = i < 36 ? edges[i / 6] : state ^ (state >> 17);
+    std::uint64_t high, low;
+    KorMultiply64Portable(a, b, high, low);
+#if defined(__SIZEOF_INT128__)
+    __extension__ typedef unsigned __int128 Wide;
+    const Wide product = static_cast<Wide>(a) * b;
+    ASSERT_EQ(static_cast<std::uint64_t>(product >> 64), high) << a << " * " << b;
+    ASSERT_EQ(static_cast<std::uint64_t>(product), low) << a << " * " << b;
+#else
+    ASSERT_EQ(a * b, low);  // the low half, at least, is plain arithmetic
+#endif
+  }
+}
+
 TEST(ParamParseText, Table) {
   struct Case {
     const char* text;
