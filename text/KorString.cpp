@@ -2,7 +2,8 @@
 // comparison and the allocation primitives.
 //
 // A block is one heap request: a header-size byte, then (long form only) the capacity as
-// an unaligned 32-bit value, then the text. Short blocks (capacity up to 20) do not record
+// an unaligned 32-bit value, then the text, then (long form only) the private trailer with
+// the known text length (StringBlock.h). Short blocks (capacity up to 20) do not record
 // their capacity; the class reports their text length plus 1 instead.
 #include <korutil/KorString.h>
 
@@ -12,8 +13,8 @@
 
 namespace {
 
-const unsigned int kShortLimit = 20;  // largest capacity held in the short form
-const unsigned char kLongHeader = 4;  // header bytes after byte 0 in the long form
+const unsigned int kShortLimit = kKorStringShortLimit;
+const unsigned char kLongHeader = kKorStringLongHeader;
 
 char charEmpty[1];     // handed out by operator char* for a string without block
 char pointerEmpty[1];  // handed out by GetStringPointer for a string without block
@@ -49,7 +50,11 @@ KorString& KorString::operator=(const char* text) {
 }
 
 KorString::operator char*() {
-  if (m_pBlock) return GetStringData(m_pBlock);
+  if (m_pBlock) {
+    // The caller may write the text from now on, even after later in-place edits.
+    KorStringExpose(m_pBlock);
+    return GetStringData(m_pBlock);
+  }
   // Cleared on every hand-out: a caller may have written into it. Stored atomically
   // because every string of the process shares it.
   __atomic_store_n(&charEmpty[0], 0, __ATOMIC_RELAXED);
@@ -96,7 +101,8 @@ unsigned int KorString::Alloc(unsigned int size, int keep, int free) {
   unsigned char* bytes = 0;
   if (size <= kKorStringMaxCapacity)
     bytes = static_cast<unsigned char*>(
-        KorPlatformHeap().allocate(static_cast<std::size_t>(size) + (isShort ? 1 : 1 + kLongHeader)));
+        KorPlatformHeap().allocate(static_cast<std::size_t>(size) +
+                                   (isShort ? 1 : 1 + kLongHeader + kKorStringTrailerSize)));
   if (!bytes) {
     // The string ends without block; an old block the caller did not take is released.
     if (free) KorReleaseStringBlock(old);
@@ -108,18 +114,24 @@ unsigned int KorString::Alloc(unsigned int size, int keep, int free) {
   } else {
     bytes[0] = kLongHeader;
     std::memcpy(bytes + 1, &size, sizeof size);
+    unsigned char* trailer = bytes + 1 + kLongHeader + size;
+    trailer[0] = 0;
+    trailer[1] = kKorLengthUnknown;  // a fresh block is never exposed
   }
   m_pBlock = reinterpret_cast<StringAlloc*>(bytes);
   char* text = GetStringData(m_pBlock);
   text[0] = 0;
 
+  std::size_t length = 0;
   if (keep && old) {
+    // The old text up to its terminator, at most n characters.
     const char* oldText = GetStringData(old);
-    const unsigned int n = (size < oldCapacity ? size : oldCapacity) - 1;
-    unsigned int i = 0;
-    for (; i < n && oldText[i]; ++i) text[i] = oldText[i];
-    text[i] = 0;
+    const std::size_t n = (size < oldCapacity ? size : oldCapacity) - 1;
+    length = KorStringLengthWithin(old, n);
+    std::memcpy(text, oldText, length);
+    text[length] = 0;
   }
+  KorStringStoreLength(m_pBlock, length);
   if (free) KorReleaseStringBlock(old);
   return size;
 }
@@ -154,9 +166,13 @@ int KorString::SetText(const char* text) {
   StringAlloc* old = m_pBlock;
   if (ReAlloc(static_cast<long>(length), 0) == 0) {
     std::memmove(GetStringData(m_pBlock), text, length + 1);
+    KorStringStoreLength(m_pBlock, length);
     return 1;
   }
-  if (m_pBlock) std::memcpy(GetStringData(m_pBlock), text, length + 1);
+  if (m_pBlock) {
+    std::memcpy(GetStringData(m_pBlock), text, length + 1);
+    KorStringStoreLength(m_pBlock, length);
+  }
   KorReleaseStringBlock(old);
   return 1;
 }

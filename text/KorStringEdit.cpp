@@ -2,7 +2,8 @@
 //
 // Growth goes through ReAlloc with free = 0: the old block stays alive until its text has
 // been copied, so an argument that points into this string's own block reads as if it had
-// been copied before the call.
+// been copied before the call. Each edit records the new text length in the block, so the
+// next append starts from it instead of measuring the whole text again.
 #include <korutil/KorString.h>
 
 #include <algorithm>
@@ -10,10 +11,23 @@
 
 #include "text/StringBlock.h"
 
+namespace {
+
+// The bytes just copied into `block` may hold zeros: the text ends at the first one.
+void StoreBlockLength(KorString::StringAlloc* block, int n) {
+  const char* text = KorStringText(block);
+  const void* zero = std::memchr(text, 0, static_cast<std::size_t>(n));
+  KorStringStoreLength(block, zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text)
+                                   : static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
 int KorString::AppendRun(const char* text, unsigned long count) {
   if (count == 0) return 1;
+  if (KorStringAppendInPlace(m_pBlock, text, count)) return 1;  // the common case
   char* data = GetStringData(m_pBlock);
-  const std::size_t length = data ? std::strlen(data) : 0;
+  const std::size_t length = KorStringLength(m_pBlock);
   if (length + count > kKorStringMaxLength) {
     Alloc(0, 0, 1);  // as if the memory request had failed
     return 1;
@@ -22,6 +36,7 @@ int KorString::AppendRun(const char* text, unsigned long count) {
   if (ReAlloc(static_cast<long>(length + count), 0) == 0) {
     std::memmove(data + length, text, count);
     data[length + count] = 0;
+    KorStringStoreLength(m_pBlock, length + count);
     return 1;
   }
   if (m_pBlock) {
@@ -29,6 +44,7 @@ int KorString::AppendRun(const char* text, unsigned long count) {
     if (old) std::memcpy(fresh, GetStringData(old), length);
     std::memcpy(fresh + length, text, count);
     fresh[length + count] = 0;
+    KorStringStoreLength(m_pBlock, length + count);
   }
   KorReleaseStringBlock(old);  // also when the request failed: nobody else holds it
   return 1;
@@ -42,6 +58,7 @@ int KorString::AppendChar(char c) {
 
 int KorString::AppendText(char* text) {
   if (!text) return 1;
+  if (KorStringAppendTextInPlace(m_pBlock, text)) return 1;  // the common case, in one pass
   return AppendRun(text, std::strlen(text));
 }
 
@@ -56,7 +73,7 @@ int KorString::InsertText(char* text, long pos) {
   if (!text || !*text) return 1;
   if (!m_pBlock) return SetText(text);
   char* data = GetStringData(m_pBlock);
-  const std::size_t length = std::strlen(data);
+  const std::size_t length = KorStringLength(m_pBlock);
   const std::size_t count = std::strlen(text);
   if (length + count > kKorStringMaxLength) {
     Alloc(0, 0, 1);
@@ -71,6 +88,7 @@ int KorString::InsertText(char* text, long pos) {
     std::memmove(data + length, text, count);
     data[length + count] = 0;
     std::rotate(data + at, data + length, data + length + count);
+    KorStringStoreLength(m_pBlock, length + count);
     return 1;
   }
   if (m_pBlock) {
@@ -80,6 +98,7 @@ int KorString::InsertText(char* text, long pos) {
     std::memcpy(fresh + at, text, count);
     std::memcpy(fresh + at + count, before + at, length - at);
     fresh[length + count] = 0;
+    KorStringStoreLength(m_pBlock, length + count);
   }
   KorReleaseStringBlock(old);
   return 1;
@@ -88,7 +107,7 @@ int KorString::InsertText(char* text, long pos) {
 void KorString::DeleteText(long pos, long count) {
   if (count <= 0 || pos < 0 || !m_pBlock) return;
   char* data = GetStringData(m_pBlock);
-  const unsigned long length = static_cast<unsigned long>(std::strlen(data));
+  const unsigned long length = static_cast<unsigned long>(KorStringLength(m_pBlock));
   const unsigned long from = static_cast<unsigned long>(pos);
   const unsigned long n = static_cast<unsigned long>(count);
   // A range that runs past the end deletes nothing; it is not cut to fit.
@@ -98,6 +117,7 @@ void KorString::DeleteText(long pos, long count) {
     return;
   }
   std::memmove(data + from, data + from + n, length - from - n + 1);
+  KorStringStoreLength(m_pBlock, length - n);
 }
 
 int KorString::SetBlock(char* data, int n) {
@@ -111,12 +131,14 @@ int KorString::SetBlock(char* data, int n) {
     char* own = GetStringData(m_pBlock);
     std::memmove(own, data, static_cast<std::size_t>(n));
     own[n] = 0;
+    StoreBlockLength(m_pBlock, n);
     return 1;
   }
   if (m_pBlock) {
     char* fresh = GetStringData(m_pBlock);
     std::memcpy(fresh, data, static_cast<std::size_t>(n));
     fresh[n] = 0;
+    StoreBlockLength(m_pBlock, n);
   }
   KorReleaseStringBlock(old);
   return 1;

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/StringBlock.h"
+
 namespace {
 
 // Longest text a record can describe.
@@ -44,7 +46,7 @@ long ReadRecordText(KorSerDev* device, char* text, long count, long readable) {
 int KorString::PutText(KorSerDev* device) {
   if (!device) return 0;
   char* text = GetStringData(m_pBlock);
-  const std::size_t length = text ? std::strlen(text) : 0;
+  const std::size_t length = KorStringLength(m_pBlock);
   if (length > kMaxRecordText) return 0;
   const int32_t prefix = static_cast<int32_t>(length);
   char bytes[4];
@@ -67,7 +69,7 @@ int KorString::SetTextFromSerDev(KorSerDev* device) {
 int KorString::PutShortText(KorSerDev* device) {
   if (!device) return 0;
   char* text = GetStringData(m_pBlock);
-  const unsigned char count = static_cast<unsigned char>(text ? std::strlen(text) % 256 : 0);
+  const unsigned char count = static_cast<unsigned char>(KorStringLength(m_pBlock) % 256);
   char byte = static_cast<char>(count);
   device->PutBlock(&byte, 1);  // its outcome shows in the device's status
   if (!m_pBlock || count == 0) return 1;
@@ -85,6 +87,7 @@ int KorString::SetShortTextFromSerDev(KorSerDev* device) {
   long got = device->GetBlock(text, count);
   if (got < 0 || got > count) got = 0;
   text[got] = 0;
+  KorStringForgetLength(m_pBlock);  // the bytes may hold zeros
   return 1;
 }
 
@@ -92,7 +95,7 @@ int KorString::WriteText(KorSerDev* device) {
   if (!device) return 0;
   if (!m_pBlock) return 1;
   char* text = GetStringData(m_pBlock);
-  const std::size_t length = std::strlen(text);
+  const std::size_t length = KorStringLength(m_pBlock);
   if (length > kMaxRecordText) return 0;
   if (length == 0) return 1;
   return device->PutBlock(text, static_cast<long>(length)) == static_cast<long>(length) ? 1 : 0;
@@ -115,5 +118,6 @@ int KorString::ReadInto(KorSerDev* device, long count) {
   char* text = GetStringData(m_pBlock);
   const long got = ReadRecordText(device, text, count, readable);
   if (text) text[got] = 0;
+  KorStringForgetLength(m_pBlock);  // the bytes may hold zeros
   return 1;
 }

@@ -14,6 +14,7 @@ int KorString::SetTextFromWindow(HWND window) {
   char* text = GetStringData(m_pBlock);
   text[0] = 0;  // a block kept from before must not show its old text if the read fails
   KorPlatformWindows().getText(window, text, length + 1);
+  KorStringForgetLength(m_pBlock);
   return 1;
 }
 
@@ -45,6 +46,7 @@ int KorString::SetTextFromListbox(HWND listBox) {
     end[2] = 0;
     position += static_cast<unsigned long long>(got) + 2;
   }
+  KorStringForgetLength(m_pBlock);  // an item may hold fewer characters than it reported
   return 1;
 }
 
@@ -62,6 +64,7 @@ int KorString::SetTextFromLBIndex(HWND listBox, int index) {
   char* text = GetStringData(m_pBlock);
   int got = ops.itemText(listBox, index, text, length + 1);
   text[got > 0 ? got : 0] = 0;
+  KorStringForgetLength(m_pBlock);
   return 1;
 }
 
@@ -70,6 +73,7 @@ int KorString::HSize(HDC dc) {
   const char* text = GetStringData(m_pBlock);
   int width = 0;
   // A failed measurement gives 0, like a string without block.
-  if (!KorPlatformWindows().textExtent(dc, text, static_cast<int>(std::strlen(text)), &width)) return 0;
+  const int length = static_cast<int>(KorStringLength(m_pBlock));
+  if (!KorPlatformWindows().textExtent(dc, text, length, &width)) return 0;
   return width;
 }

@@ -1,14 +1,36 @@
 // StringBlock.h - helpers shared by the KorString sources for raw allocation blocks.
+//
+// A long block (capacity above 20) carries a private trailer right after its `capacity`
+// text bytes, which callers never reach since their writes stay inside the capacity:
+//   byte 0      always 0, so a text whose every byte was overwritten still ends in the block
+//   byte 1      state of the stored length: unknown, known, or exposed
+//   bytes 2..5  the text length, 32-bit, host order, unaligned
+// Appends use a known length instead of measuring the whole text each time. Once the text
+// has been handed out writable (operator char*), the caller may change it at any later
+// time, so the block is marked exposed for good and its stored length is never trusted
+// again; only a new block starts unexposed. Short blocks have no trailer.
 #ifndef KORUTIL_TEXT_STRINGBLOCK_H
 #define KORUTIL_TEXT_STRINGBLOCK_H
 
 #include <korutil/KorString.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/PlatformHeap.h"
 
-// Largest capacity a block may have: the request (capacity + 5 bytes) must still fit an
-// unsigned 32-bit size.
-const unsigned long long kKorStringMaxCapacity = 0xFFFFFFFFull - 5;
+const unsigned int kKorStringShortLimit = 20;  // largest capacity held in the short form
+const unsigned char kKorStringLongHeader = 4;  // header bytes after byte 0 in the long form
+const unsigned int kKorStringTrailerSize = 6;  // bytes after the text of a long block
+
+// States of a long block's stored length.
+const unsigned char kKorLengthUnknown = 0;  // measure the text
+const unsigned char kKorLengthKnown = 1;    // the stored length is the text's
+const unsigned char kKorLengthExposed = 2;  // the caller may write the text: always measure
+
+// Largest capacity a block may have: the request (capacity + 5 header bytes + the trailer)
+// must still fit an unsigned 32-bit size.
+const unsigned long long kKorStringMaxCapacity = 0xFFFFFFFFull - 5 - kKorStringTrailerSize;
 
 // Longest text an operation takes on: the length must fit a 32-bit `long` with room to grow.
 const unsigned long long kKorStringMaxLength = 0x7FFFFFF0ull;
@@ -16,6 +38,141 @@ const unsigned long long kKorStringMaxLength = 0x7FFFFFF0ull;
 // Releases a block that Alloc handed back to its caller (free = 0). Null is ignored.
 inline void KorReleaseStringBlock(KorString::StringAlloc* block) {
   if (block) KorPlatformHeap().release(block);
+}
+
+// The trailer of `block`, and its capacity in `capacity`; null for no block or a short one.
+inline unsigned char* KorStringTrailer(KorString::StringAlloc* block, std::uint32_t& capacity) {
+  unsigned char* bytes = reinterpret_cast<unsigned char*>(block);
+  if (!bytes || bytes[0] != kKorStringLongHeader) return 0;
+  std::memcpy(&capacity, bytes + 1, sizeof capacity);
+  return bytes + 1 + kKorStringLongHeader + capacity;
+}
+
+// The state byte of a trailer. operator char* marks blocks exposed while others may be reading
+// the same string, so the byte is read and written atomically (relaxed: it orders nothing).
+inline unsigned char KorStringState(const unsigned char* trailer) {
+  return __atomic_load_n(trailer + 1, __ATOMIC_RELAXED);
+}
+
+// The text of `block`, which is not null.
+inline char* KorStringText(KorString::StringAlloc* block) {
+  unsigned char* bytes = reinterpret_cast<unsigned char*>(block);
+  return reinterpret_cast<char*>(bytes + 1 + bytes[0]);
+}
+
+// True with the stored length in `length` when `block` is long and its length is known.
+inline bool KorStringTrustedLength(KorString::StringAlloc* block, std::size_t& length) {
+  std::uint32_t capacity;
+  const unsigned char* trailer = KorStringTrailer(block, capacity);
+  if (!trailer || KorStringState(trailer) != kKorLengthKnown) return false;
+  std::uint32_t stored;
+  std::memcpy(&stored, trailer + 2, sizeof stored);
+  // Cheap guard: a stored length must still end at a terminator inside the capacity.
+  if (stored >= capacity || KorStringText(block)[stored] != 0) return false;
+  length = stored;
+  return true;
+}
+
+// The text length of `block` (0 for none): the stored one when it can be trusted, else
+// measured. Reads only, so strings may be read from several threads as before.
+inline std::size_t KorStringLength(KorString::StringAlloc* block) {
+  if (!block) return 0;
+  std::size_t length;
+  if (KorStringTrustedLength(block, length)) return length;
+  return std::strlen(KorStringText(block));
+}
+
+// The text length of `block`, but at most `limit`: never reads more than `limit` bytes of
+// a text it has to measure.
+inline std::size_t KorStringLengthWithin(KorString::StringAlloc* block, std::size_t limit) {
+  if (!block) return 0;
+  std::size_t length;
+  if (KorStringTrustedLength(block, length)) return length < limit ? length : limit;
+  const char* text = KorStringText(block);
+  const void* end = std::memchr(text, 0, limit);
+  return end ? static_cast<std::size_t>(static_cast<const char*>(end) - text) : limit;
+}
+
+// Appends `count` characters at `text` in place when `block` is long, its length is known
+// and the characters fit; false (nothing done) otherwise. `text` may lie in the block.
+inline bool KorStringAppendInPlace(KorString::StringAlloc* block, const char* text, std::size_t count) {
+  std::uint32_t capacity;
+  unsigned char* trailer = KorStringTrailer(block, capacity);
+  if (!trailer || KorStringState(trailer) != kKorLengthKnown) return false;
+  std::uint32_t length;
+  std::memcpy(&length, trailer + 2, sizeof length);
+  char* data = KorStringText(block);
+  if (length >= capacity || data[length] != 0 || count >= capacity - length) return false;
+  std::memmove(data + length, text, count);
+  data[length + count] = 0;
+  length += static_cast<std::uint32_t>(count);
+  std::memcpy(trailer + 2, &length, sizeof length);
+  return true;
+}
+
+// Appends the zero-terminated `text` in place when `block` is long, its length is known,
+// `text` lies outside the block and fits; false (the text unchanged) otherwise. Short texts
+// are measured while they are copied, longer ones by strlen and copied by memcpy.
+inline bool KorStringAppendTextInPlace(KorString::StringAlloc* block, const char* text) {
+  std::uint32_t capacity;
+  unsigned char* trailer = KorStringTrailer(block, capacity);
+  if (!trailer || KorStringState(trailer) != kKorLengthKnown) return false;
+  // A text inside the block may be overwritten while it is read: the general path copes.
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(text);
+  if (at >= reinterpret_cast<std::uintptr_t>(block) &&
+      at < reinterpret_cast<std::uintptr_t>(trailer + kKorStringTrailerSize))
+    return false;
+  std::uint32_t length;
+  std::memcpy(&length, trailer + 2, sizeof length);
+  char* data = KorStringText(block);
+  if (length >= capacity || data[length] != 0) return false;
+  char* out = data + length;
+  const std::size_t room = capacity - 1 - length;  // characters that still fit
+  const std::size_t head = room < 32 ? room : 32;
+  std::size_t count = 0;
+  for (; count < head; ++count) {
+    const char c = text[count];
+    out[count] = c;
+    if (c == 0) break;
+  }
+  if (count == head) {
+    count += std::strlen(text + count);
+    if (count > room) {
+      out[0] = 0;  // back to the text as it was
+      return false;
+    }
+    std::memcpy(out + head, text + head, count - head + 1);
+  }
+  length += static_cast<std::uint32_t>(count);
+  std::memcpy(trailer + 2, &length, sizeof length);
+  return true;
+}
+
+// Records `length` as the text length of `block` after an edit; nothing for a short block
+// or an exposed one.
+inline void KorStringStoreLength(KorString::StringAlloc* block, std::size_t length) {
+  std::uint32_t capacity;
+  unsigned char* trailer = KorStringTrailer(block, capacity);
+  if (!trailer || KorStringState(trailer) == kKorLengthExposed) return;
+  const std::uint32_t stored = static_cast<std::uint32_t>(length);
+  std::memcpy(trailer + 2, &stored, sizeof stored);
+  trailer[1] = kKorLengthKnown;
+}
+
+// After a write whose length is not known (bytes from a device or a window): the next edit
+// measures the text.
+inline void KorStringForgetLength(KorString::StringAlloc* block) {
+  std::uint32_t capacity;
+  unsigned char* trailer = KorStringTrailer(block, capacity);
+  if (trailer && KorStringState(trailer) != kKorLengthExposed) trailer[1] = kKorLengthUnknown;
+}
+
+// Marks `block` exposed for good: its text has been handed out writable.
+inline void KorStringExpose(KorString::StringAlloc* block) {
+  std::uint32_t capacity;
+  unsigned char* trailer = KorStringTrailer(block, capacity);
+  if (trailer && KorStringState(trailer) != kKorLengthExposed)
+    __atomic_store_n(trailer + 1, kKorLengthExposed, __ATOMIC_RELAXED);
 }
 
 #endif

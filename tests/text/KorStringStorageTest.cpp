@@ -32,8 +32,9 @@ TEST(TextStorage, BlockSizesFollowTheTextLength) {
   struct Case {
     std::size_t length;
     unsigned int capacity;
-    std::size_t requested;  // bytes asked of the heap: capacity + 1 short, + 5 long
-  } cases[] = {{1, 2, 3}, {19, 20, 21}, {20, 21, 26}, {21, 26, 31}, {100, 121, 126}};
+    // Bytes asked of the heap: capacity + 1 short; + 11 long (5 header bytes, 6 after the text).
+    std::size_t requested;
+  } cases[] = {{1, 2, 3}, {19, 20, 21}, {20, 21, 32}, {21, 26, 37}, {100, 121, 132}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     HeapProbe heap;
@@ -53,7 +54,7 @@ TEST(TextStorage, CapacityConstructorGivesLongBlock) {
     HeapProbe heap;
     KorString s(c.asked);
     EXPECT_EQ(c.capacity, s.GetAllocLen());
-    EXPECT_EQ(c.capacity + 5u, HeapProbe::lastSize());
+    EXPECT_EQ(c.capacity + 11u, HeapProbe::lastSize());
     EXPECT_EQ(1, s.Empty());
     EXPECT_STREQ("", s.GetStringPointer());
   }

@@ -125,6 +125,36 @@ TEST(TextWindow, OneListBoxItem) {
   }
 }
 
+// Imports into a block that is large enough keep it; appends afterwards must land right
+// after the imported text, not after the longer text the block held before.
+TEST(TextWindow, AppendsFollowImportedTexts) {
+  Screen screen;
+  HWND edit = screen.Edit("ed");
+  HWND box = screen.ListBox({"one", "two"}, 1);
+  ASSERT_NE(nullptr, edit);
+  ASSERT_NE(nullptr, box);
+  const std::string before(60, 'b');
+  struct Case {
+    const char* name;
+    int (*import)(KorString&, HWND);
+    HWND window;
+    const char* text;
+  } cases[] = {
+      {"window", [](KorString& s, HWND w) { return s.SetTextFromWindow(w); }, edit, "ed"},
+      {"list box", [](KorString& s, HWND w) { return s.SetTextFromListbox(w); }, box, "one\r\ntwo\r\n"},
+      {"list-box item", [](KorString& s, HWND w) { return s.SetTextFromLBIndex(w, -1); }, box, "two"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KorString s(before.c_str());
+    const char* block = s.GetStringPointer();
+    c.import(s, c.window);
+    ASSERT_EQ(block, s.GetStringPointer());
+    s.AppendText(const_cast<char*>("+"));
+    EXPECT_EQ(std::string(c.text) + "+", s.GetStringPointer());
+  }
+}
+
 TEST(TextWindow, WidthOnADeviceContext) {
 #ifdef _WIN32
   HDC dc = CreateCompatibleDC(nullptr);
