@@ -8,6 +8,8 @@
 
 #include <korutil/Device.h>
 
+#include <cstddef>
+
 #include "param/ImageIO.h"
 
 class KorDeviceAccess {
@@ -49,6 +51,14 @@ public:
 
   // Empties a description completely, as the constructor without names makes it.
   static void Reset(DeviceDescription& device);
+
+  // The four texts of a description, by index: name, project name, instance name, info
+  // text. SetText replaces one (null: absent) and is false when a heap copy failed, which
+  // leaves it absent.
+  static const int kTexts = 4;
+  static char*& Text(DeviceDescription& device, int index);
+  static bool SetText(DeviceDescription& device, int index, const char* text);
+  static bool SetText(DeviceDescription& device, int index, const char* text, std::size_t length);
 };
 
 #endif

@@ -19,13 +19,7 @@ GUID DeviceDescription::ms_guidEmpty = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 
 namespace {
 
-// Replaces an owned text with a copy of `text` (null: absent). The copy is taken before the
-// old text is freed, so `text` may point into it.
-void ReplaceText(char*& slot, const char* text) {
-  char* copy = KorParamCopyText(text);
-  KorParamFreeText(slot);
-  slot = copy;
-}
+typedef KorDeviceAccess Access;
 
 char* TextOrEmpty(char* text) { return text ? text : KorParamEmptyText(); }
 
@@ -77,10 +71,7 @@ void DeviceDescription::Clear() {
   m_ppParams = 0;
   m_nCount = 0;
   m_nCapacity = 0;
-  ReplaceText(m_pszName, 0);
-  ReplaceText(m_pszProjectName, 0);
-  ReplaceText(m_pszInstanceName, 0);
-  ReplaceText(m_pszInfoText, 0);
+  for (int i = 0; i < Access::kTexts; ++i) KorParamRoomFree(Access::Text(*this, i), m_acTextRoom[i]);
 }
 
 int DeviceDescription::operator==(DeviceDescription& other) {
@@ -123,10 +114,10 @@ void DeviceDescription::SetNumOfDWords(unsigned long count) {
 }
 unsigned long DeviceDescription::GetNumOfDWords() { return m_dwNumOfDWords; }
 
-void DeviceDescription::SetName(char* text) { ReplaceText(m_pszName, text); }
-void DeviceDescription::SetProjectName(char* text) { ReplaceText(m_pszProjectName, text); }
-void DeviceDescription::SetInstanceName(char* text) { ReplaceText(m_pszInstanceName, text); }
-void DeviceDescription::SetInfoText(char* text) { ReplaceText(m_pszInfoText, text); }
+void DeviceDescription::SetName(char* text) { Access::SetText(*this, 0, text); }
+void DeviceDescription::SetProjectName(char* text) { Access::SetText(*this, 1, text); }
+void DeviceDescription::SetInstanceName(char* text) { Access::SetText(*this, 2, text); }
+void DeviceDescription::SetInfoText(char* text) { Access::SetText(*this, 3, text); }
 char* DeviceDescription::GetName() { return TextOrEmpty(m_pszName); }
 char* DeviceDescription::GetProjectName() { return TextOrEmpty(m_pszProjectName); }
 char* DeviceDescription::GetInstanceName() { return TextOrEmpty(m_pszInstanceName); }
@@ -258,13 +249,8 @@ bool KorDeviceAccess::Copy(DeviceDescription& to, DeviceDescription& from) {
   to.m_dwFlags = from.m_dwFlags;
   to.m_dwAddress = from.m_dwAddress;
   to.m_dwNumOfDWords = from.m_dwNumOfDWords;
-  to.m_pszName = KorParamCopyText(from.m_pszName);
-  to.m_pszProjectName = KorParamCopyText(from.m_pszProjectName);
-  to.m_pszInstanceName = KorParamCopyText(from.m_pszInstanceName);
-  to.m_pszInfoText = KorParamCopyText(from.m_pszInfoText);
-  if ((from.m_pszName && !to.m_pszName) || (from.m_pszProjectName && !to.m_pszProjectName) ||
-      (from.m_pszInstanceName && !to.m_pszInstanceName) || (from.m_pszInfoText && !to.m_pszInfoText))
-    return false;
+  for (int i = 0; i < kTexts; ++i)
+    if (!SetText(to, i, Text(from, i))) return false;
   Reserve(to, from.m_nCount);
   for (unsigned int i = 0; i < from.m_nCount; ++i) {
     ParameterDesc* desc = from.m_ppParams[i]->Duplicate();
@@ -283,14 +269,33 @@ void KorDeviceAccess::Swap(DeviceDescription& a, DeviceDescription& b) {
   std::swap(a.m_guid, b.m_guid);
   std::swap(a.m_dwFlags, b.m_dwFlags);
   std::swap(a.m_dwAddress, b.m_dwAddress);
-  std::swap(a.m_pszName, b.m_pszName);
-  std::swap(a.m_pszProjectName, b.m_pszProjectName);
-  std::swap(a.m_pszInstanceName, b.m_pszInstanceName);
-  std::swap(a.m_pszInfoText, b.m_pszInfoText);
+  for (int i = 0; i < kTexts; ++i)
+    KorParamRoomSwap(Text(a, i), a.m_acTextRoom[i], Text(b, i), b.m_acTextRoom[i],
+                     sizeof a.m_acTextRoom[i]);
   std::swap(a.m_nCount, b.m_nCount);
   std::swap(a.m_dwNumOfDWords, b.m_dwNumOfDWords);
   std::swap(a.m_ppParams, b.m_ppParams);
   std::swap(a.m_nCapacity, b.m_nCapacity);
+}
+
+char*& KorDeviceAccess::Text(DeviceDescription& device, int index) {
+  switch (index) {
+    case 0: return device.m_pszName;
+    case 1: return device.m_pszProjectName;
+    case 2: return device.m_pszInstanceName;
+    default: return device.m_pszInfoText;
+  }
+}
+
+bool KorDeviceAccess::SetText(DeviceDescription& device, int index, const char* text) {
+  return KorParamRoomSet(Text(device, index), device.m_acTextRoom[index],
+                         sizeof device.m_acTextRoom[index], text);
+}
+
+bool KorDeviceAccess::SetText(DeviceDescription& device, int index, const char* text,
+                              std::size_t length) {
+  return KorParamRoomSet(Text(device, index), device.m_acTextRoom[index],
+                         sizeof device.m_acTextRoom[index], text, length);
 }
 
 void KorDeviceAccess::Reset(DeviceDescription& device) {
@@ -321,12 +326,13 @@ bool KorDeviceAccess::ReadDevice(DeviceDescription& device, KorImageReader& read
   std::int32_t reserved;
   GUID guid;
   std::uint32_t flags, address, dwords, count;
-  const char* texts[4];
+  const char* texts[kTexts];
+  std::size_t lengths[kTexts];
   if (!reader.GetI32(reserved) || !reader.GetField(&guid, sizeof guid) || !reader.GetU32(flags) ||
       !reader.GetU32(address) || !reader.GetU32(dwords))
     return false;
-  for (int i = 0; i < 4; ++i)
-    if (!reader.GetText(texts[i])) return false;
+  for (int i = 0; i < kTexts; ++i)
+    if (!reader.GetText(texts[i], lengths[i])) return false;
   if (!reader.GetU32(count) || !reader.CanHold(count, kMinDescImage)) return false;
 
   device.m_nReserved = reserved;
@@ -334,19 +340,14 @@ bool KorDeviceAccess::ReadDevice(DeviceDescription& device, KorImageReader& read
   device.m_dwFlags = flags;
   device.m_dwAddress = address;
   device.m_dwNumOfDWords = dwords;
-  device.SetName(const_cast<char*>(texts[0]));
-  device.SetProjectName(const_cast<char*>(texts[1]));
-  device.SetInstanceName(const_cast<char*>(texts[2]));
-  device.SetInfoText(const_cast<char*>(texts[3]));
   // A text that could not be copied fails the read (out of memory), not a device without it.
-  if ((texts[0] && !device.m_pszName) || (texts[1] && !device.m_pszProjectName) ||
-      (texts[2] && !device.m_pszInstanceName) || (texts[3] && !device.m_pszInfoText))
-    return false;
+  for (int i = 0; i < kTexts; ++i)
+    if (!SetText(device, i, texts[i], lengths[i])) return false;
 
   // A trusted count may be anything; room is made ahead only for what the image can hold.
   if (reader.Checked() && !Reserve(device, count)) return false;
   for (std::uint32_t i = 0; i < count; ++i) {
-    ParameterDesc* desc = new (std::nothrow) ParameterDesc;
+    ParameterDesc* desc = new (std::nothrow) ParameterDesc;  // its PT_NONE parameter needs no heap
     if (!desc) return false;
     if (!KorParamAccess::ReadDesc(*desc, reader)) {
       delete desc;

@@ -10,18 +10,22 @@
 bool KorParamAccess::ReadEnumVal(EnumVal& entry, KorImageReader& reader) {
   std::int32_t value;
   const char* text;
-  if (!reader.GetI32(value) || !reader.GetText(text)) return false;
-  entry.Set(value, const_cast<char*>(text));
+  std::size_t length;
+  if (!reader.GetI32(value) || !reader.GetText(text, length)) return false;
+  entry.m_lValue = value;
+  KorParamRoomSet(entry.m_pszText, entry.m_acTextRoom, sizeof entry.m_acTextRoom, text, length);
   return true;
 }
 
-EnumVal::EnumVal(long value, char* text)
-    : m_lValue(KorParamClamp32(value)), m_pszText(KorParamCopyText(text)) {}
+EnumVal::EnumVal(long value, char* text) : m_lValue(KorParamClamp32(value)), m_pszText(0) {
+  KorParamRoomSet(m_pszText, m_acTextRoom, sizeof m_acTextRoom, text);
+}
 
-EnumVal::EnumVal(const EnumVal& other)
-    : m_lValue(other.m_lValue), m_pszText(KorParamCopyText(other.m_pszText)) {}
+EnumVal::EnumVal(const EnumVal& other) : m_lValue(other.m_lValue), m_pszText(0) {
+  KorParamRoomSet(m_pszText, m_acTextRoom, sizeof m_acTextRoom, other.m_pszText);
+}
 
-EnumVal::~EnumVal() { KorParamFreeText(m_pszText); }
+EnumVal::~EnumVal() { KorParamRoomFree(m_pszText, m_acTextRoom); }
 
 EnumVal& EnumVal::operator=(EnumVal& other) {
   if (&other != this) Set(other.GetValue(), other.GetString());
@@ -35,9 +39,7 @@ char* EnumVal::GetString() { return m_pszText ? m_pszText : KorParamEmptyText();
 void EnumVal::Set(long value, char* text) {
   m_lValue = KorParamClamp32(value);
   if (text == m_pszText) return;  // its own text stays
-  char* copy = KorParamCopyText(text);
-  KorParamFreeText(m_pszText);
-  m_pszText = copy;
+  KorParamRoomSet(m_pszText, m_acTextRoom, sizeof m_acTextRoom, text);
 }
 
 unsigned long EnumVal::GetSize() { return 5 + (m_pszText ? std::strlen(m_pszText) : 0); }

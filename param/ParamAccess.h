@@ -46,22 +46,36 @@ public:
   static bool ReadEnum(ParameterEnum& p, KorImageReader& reader);
   static bool ReadDesc(ParameterDesc& desc, KorImageReader& reader);
   static void EmptyDesc(ParameterDesc& desc);
+  // Sets the texts of a descriptor that has none yet, or replaces them (null: none).
+  static void InitDesc(ParameterDesc& desc, const char* name, const char* comment);
 
   // The factory (ParameterFactory.cpp): the one place that knows which class belongs to a
   // type code and how to read, copy, empty and compare each class.
   //
+  // Parameters are made either on the heap (`room` null) or in a descriptor's parameter room
+  // (kParameterRoom bytes; a class too large for it still goes to the heap). Destroy ends
+  // one of either kind; `room` is the room it may have been made in.
+  static const unsigned kParameterRoom = 40;
+  static void Destroy(Parameter* p, void* room);
   // A new parameter of the class for `code` in its initial state; null without memory.
-  static Parameter* Create(ParameterType code);
+  static Parameter* Create(ParameterType code, void* room = 0);
+  static Parameter* CreateSubRange(long lower, long upper, void* room);
+  static Parameter* CreateSubRange(float lower, float upper, void* room);
+  static Parameter* CreateSubRange(double lower, double upper, void* room);
+  // A copy of `values` (a new empty one for null), as Duplicate makes it.
+  static Parameter* CopyEnum(ParameterEnum* values, void* room);
+  // A copy of `table` that keeps its index (a new empty one for null).
+  static Parameter* CopyDeviceTable(ParameterDeviceTable* table, void* room);
   // Reads the image at the reader's cursor into a new parameter of the class its code
   // calls for; null (nothing leaked) on a malformed image or without memory.
-  static Parameter* ReadNew(KorImageReader& reader);
+  static Parameter* ReadNew(KorImageReader& reader, void* room = 0);
   // Reads an image into `p` by its own class.
   static bool Read(Parameter& p, KorImageReader& reader);
   // Empties `p` by its own class: value zero, no text, bounds zero, no entries; type code
   // `type`.
   static void Empty(Parameter& p, ParameterType type);
   // An independent deep copy of `source`, of the same class; null without memory.
-  static Parameter* Clone(Parameter& source);
+  static Parameter* Clone(Parameter& source, void* room = 0);
   // Whether `copy`, made from `source` by a copy constructor or Clone, holds every owned part
   // of it: a copy made while memory ran out may lack texts, entries or devices. Looks at one
   // level only: device tables inside are whole or empty, so their counts tell.

@@ -20,10 +20,13 @@ const unsigned long kNoParameterBytes = 4;
 
 bool KorParamAccess::ReadDesc(ParameterDesc& desc, KorImageReader& reader) {
   if (!reader.Enter()) return false;
+  // Emptied first, so that the parameter read below can be built in the descriptor's room.
+  EmptyDesc(desc);
   std::uint32_t size = 0;
   std::int32_t id = 0;
   const char* name = 0;
   const char* comment = 0;
+  std::size_t nameLength = 0, commentLength = 0;
   // A checked reader holds the descriptor to the size it states, so a damaged descriptor
   // cannot reach into what follows it, and requires the parts to fill it exactly.
   bool ok = reader.GetU32(size);
@@ -33,98 +36,102 @@ bool KorParamAccess::ReadDesc(ParameterDesc& desc, KorImageReader& reader) {
   }
   unsigned char* end = ok ? reader.Limit(size - 4) : 0;
   unsigned char* start = reader.Cursor();
-  ok = ok && reader.GetI32(id) && reader.GetText(name) && reader.GetText(comment);
-  Parameter* parameter = ok ? ReadNew(reader) : 0;
+  ok = ok && reader.GetI32(id) && reader.GetText(name, nameLength) &&
+       reader.GetText(comment, commentLength);
+  void* room = desc.m_abParameterRoom;
+  Parameter* parameter = ok ? ReadNew(reader, room) : 0;
   if (parameter && reader.Checked() &&
       static_cast<unsigned long>(reader.Cursor() - start) != size - 4) {
     reader.Fail();
-    delete parameter;
+    Destroy(parameter, room);
     parameter = 0;
   }
   reader.Restore(end);
   reader.Leave();
   if (!parameter) return false;
 
-  // A text that cannot be copied fails the read (out of memory), not a descriptor without it.
-  char* nameCopy = KorParamCopyText(name);
-  char* commentCopy = KorParamCopyText(comment);
-  if ((name && !nameCopy) || (comment && !commentCopy)) {
-    KorParamFreeText(nameCopy);
-    KorParamFreeText(commentCopy);
-    delete parameter;
-    return false;
-  }
-  EmptyDesc(desc);
   desc.m_lId = id;
-  desc.m_pszName = nameCopy;
-  desc.m_pszComment = commentCopy;
   desc.m_pParameter = parameter;
-  return true;
+  // A text that cannot be copied fails the read (out of memory), not a descriptor without it.
+  return KorParamRoomSet(desc.m_pszName, desc.m_acNameRoom, sizeof desc.m_acNameRoom, name,
+                         nameLength) &&
+         KorParamRoomSet(desc.m_pszComment, desc.m_acCommentRoom, sizeof desc.m_acCommentRoom,
+                         comment, commentLength);
 }
 
 void KorParamAccess::EmptyDesc(ParameterDesc& desc) {
-  KorParamFreeText(desc.m_pszName);
-  KorParamFreeText(desc.m_pszComment);
-  desc.m_pszName = 0;
-  desc.m_pszComment = 0;
-  delete desc.m_pParameter;
+  KorParamRoomFree(desc.m_pszName, desc.m_acNameRoom);
+  KorParamRoomFree(desc.m_pszComment, desc.m_acCommentRoom);
+  Destroy(desc.m_pParameter, desc.m_abParameterRoom);
   desc.m_pParameter = 0;
 }
 
+void KorParamAccess::InitDesc(ParameterDesc& desc, const char* name, const char* comment) {
+  KorParamRoomSet(desc.m_pszName, desc.m_acNameRoom, sizeof desc.m_acNameRoom, name);
+  KorParamRoomSet(desc.m_pszComment, desc.m_acCommentRoom, sizeof desc.m_acCommentRoom, comment);
+}
+
+// Each constructor builds the parameter in the descriptor's own room when it fits there.
 ParameterDesc::ParameterDesc(long id, char* name, ParameterType type, char* comment)
-    : m_pszName(KorParamCopyText(name)), m_pszComment(KorParamCopyText(comment)),
-      m_lId(KorParamClamp32(id)), m_pParameter(KorParamAccess::Create(type)) {}
+    : m_pszName(0), m_pszComment(0), m_lId(KorParamClamp32(id)),
+      m_pParameter(KorParamAccess::Create(type, m_abParameterRoom)) {
+  KorParamAccess::InitDesc(*this, name, comment);
+}
 
 ParameterDesc::ParameterDesc(long id, char* name, long lower, long upper, char* comment)
-    : m_pszName(KorParamCopyText(name)), m_pszComment(KorParamCopyText(comment)),
-      m_lId(KorParamClamp32(id)), m_pParameter(new (std::nothrow) ParameterSubRange(lower, upper)) {}
+    : m_pszName(0), m_pszComment(0), m_lId(KorParamClamp32(id)),
+      m_pParameter(KorParamAccess::CreateSubRange(lower, upper, m_abParameterRoom)) {
+  KorParamAccess::InitDesc(*this, name, comment);
+}
 
 ParameterDesc::ParameterDesc(long id, char* name, float lower, float upper, char* comment)
-    : m_pszName(KorParamCopyText(name)), m_pszComment(KorParamCopyText(comment)),
-      m_lId(KorParamClamp32(id)),
-      m_pParameter(new (std::nothrow) ParameterSubRangeReal(lower, upper)) {}
+    : m_pszName(0), m_pszComment(0), m_lId(KorParamClamp32(id)),
+      m_pParameter(KorParamAccess::CreateSubRange(lower, upper, m_abParameterRoom)) {
+  KorParamAccess::InitDesc(*this, name, comment);
+}
 
 ParameterDesc::ParameterDesc(long id, char* name, double lower, double upper, char* comment)
-    : m_pszName(KorParamCopyText(name)), m_pszComment(KorParamCopyText(comment)),
-      m_lId(KorParamClamp32(id)),
-      m_pParameter(new (std::nothrow) ParameterSubRangeLReal(lower, upper)) {}
+    : m_pszName(0), m_pszComment(0), m_lId(KorParamClamp32(id)),
+      m_pParameter(KorParamAccess::CreateSubRange(lower, upper, m_abParameterRoom)) {
+  KorParamAccess::InitDesc(*this, name, comment);
+}
 
 ParameterDesc::ParameterDesc(long id, char* name, ParameterEnum* values, char* comment)
-    : m_pszName(KorParamCopyText(name)), m_pszComment(KorParamCopyText(comment)),
-      m_lId(KorParamClamp32(id)),
-      m_pParameter(values ? static_cast<Parameter*>(values->Duplicate())
-                          : static_cast<Parameter*>(new (std::nothrow) ParameterEnum())) {}
+    : m_pszName(0), m_pszComment(0), m_lId(KorParamClamp32(id)),
+      m_pParameter(KorParamAccess::CopyEnum(values, m_abParameterRoom)) {
+  KorParamAccess::InitDesc(*this, name, comment);
+}
 
 // A copy that keeps the table's current index, like every other copy of a descriptor.
 ParameterDesc::ParameterDesc(long id, char* name, ParameterDeviceTable* table, char* comment)
-    : m_pszName(KorParamCopyText(name)), m_pszComment(KorParamCopyText(comment)),
-      m_lId(KorParamClamp32(id)),
-      m_pParameter(table ? new (std::nothrow) ParameterDeviceTable(*table)
-                         : new (std::nothrow) ParameterDeviceTable()) {}
+    : m_pszName(0), m_pszComment(0), m_lId(KorParamClamp32(id)),
+      m_pParameter(KorParamAccess::CopyDeviceTable(table, m_abParameterRoom)) {
+  KorParamAccess::InitDesc(*this, name, comment);
+}
 
 ParameterDesc::ParameterDesc(const ParameterDesc& other)
-    : m_pszName(KorParamCopyText(other.m_pszName)),
-      m_pszComment(KorParamCopyText(other.m_pszComment)), m_lId(other.m_lId),
-      m_pParameter(other.m_pParameter ? KorParamAccess::Clone(*other.m_pParameter) : 0) {}
+    : m_pszName(0), m_pszComment(0), m_lId(other.m_lId),
+      m_pParameter(other.m_pParameter ? KorParamAccess::Clone(*other.m_pParameter, m_abParameterRoom)
+                                      : 0) {
+  KorParamAccess::InitDesc(*this, other.m_pszName, other.m_pszComment);
+}
 
+// Everything is copied before this descriptor's own parameter goes: `other` may live inside
+// it (a descriptor of a device in this one's device table).
 ParameterDesc& ParameterDesc::operator=(const ParameterDesc& other) {
   if (&other == this) return *this;
-  Parameter* parameter = other.m_pParameter ? KorParamAccess::Clone(*other.m_pParameter) : 0;
-  char* name = KorParamCopyText(other.m_pszName);
-  char* comment = KorParamCopyText(other.m_pszComment);
-  KorParamAccess::EmptyDesc(*this);
-  m_pszName = name;
-  m_pszComment = comment;
+  void* room = m_abParameterRoom;
+  void* freeRoom = static_cast<void*>(m_pParameter) == room ? 0 : room;
+  Parameter* parameter =
+      other.m_pParameter ? KorParamAccess::Clone(*other.m_pParameter, freeRoom) : 0;
+  KorParamAccess::InitDesc(*this, other.m_pszName, other.m_pszComment);
   m_lId = other.m_lId;
+  KorParamAccess::Destroy(m_pParameter, room);
   m_pParameter = parameter;
   return *this;
 }
 
-ParameterDesc::~ParameterDesc() {
-  delete m_pParameter;
-  KorParamFreeText(m_pszName);
-  KorParamFreeText(m_pszComment);
-}
+ParameterDesc::~ParameterDesc() { KorParamAccess::EmptyDesc(*this); }
 
 int ParameterDesc::operator==(ParameterDesc& other) {
   if (m_lId != other.m_lId) return 0;
@@ -158,8 +165,10 @@ unsigned char* ParameterDesc::Load(unsigned char* cursor, int swap) {
   KorParamAccess::EmptyDesc(*this);
   if (!cursor) return 0;
   KorImageReader reader(cursor, swap);
-  // A trusted image fails only when memory runs out.
-  return KorParamAccess::ReadDesc(*this, reader) ? reader.Cursor() : 0;
+  // A trusted image fails only when memory runs out; the descriptor is then empty.
+  if (KorParamAccess::ReadDesc(*this, reader)) return reader.Cursor();
+  KorParamAccess::EmptyDesc(*this);
+  return 0;
 }
 
 unsigned char* ParameterDesc::LoadChecked(unsigned char* cursor, unsigned long length, int swap) {
@@ -167,7 +176,7 @@ unsigned char* ParameterDesc::LoadChecked(unsigned char* cursor, unsigned long l
   if (KorParamAccess::ReadDesc(*this, reader)) return reader.Cursor();
   KorParamAccess::EmptyDesc(*this);
   m_lId = -1;
-  m_pParameter = KorParamAccess::Create(PT_NONE);
+  m_pParameter = KorParamAccess::Create(PT_NONE, m_abParameterRoom);
   return 0;
 }
 
@@ -188,16 +197,12 @@ char* ParameterDesc::GetComment() { return m_pszComment ? m_pszComment : KorPara
 
 void ParameterDesc::SetName(char* name) {
   if (name == m_pszName) return;
-  char* copy = KorParamCopyText(name);
-  KorParamFreeText(m_pszName);
-  m_pszName = copy;
+  KorParamRoomSet(m_pszName, m_acNameRoom, sizeof m_acNameRoom, name);
 }
 
 void ParameterDesc::SetComment(char* comment) {
   if (comment == m_pszComment) return;
-  char* copy = KorParamCopyText(comment);
-  KorParamFreeText(m_pszComment);
-  m_pszComment = copy;
+  KorParamRoomSet(m_pszComment, m_acCommentRoom, sizeof m_acCommentRoom, comment);
 }
 
 Parameter* ParameterDesc::GetParameter() { return m_pParameter; }

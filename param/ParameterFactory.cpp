@@ -8,25 +8,62 @@
 
 #include <new>
 #include <typeinfo>
+#include <utility>
 
 #include "device/DeviceAccess.h"
 #include "param/ParamAccess.h"
 
-Parameter* KorParamAccess::Create(ParameterType code) {
+namespace {
+
+// A new T, in `room` when one is given and T fits it, else on the heap (null without memory).
+template <typename T, typename... Args>
+T* Make(void* room, Args&&... args) {
+  if (room && sizeof(T) <= KorParamAccess::kParameterRoom && alignof(T) <= 8)
+    return new (room) T(std::forward<Args>(args)...);
+  return new (std::nothrow) T(std::forward<Args>(args)...);
+}
+
+}  // namespace
+
+Parameter* KorParamAccess::Create(ParameterType code, void* room) {
   switch (code) {
-    case PT_SUBRANGE: return new (std::nothrow) ParameterSubRange(0, 0);
-    case PT_SUBRANGE_REAL: return new (std::nothrow) ParameterSubRangeReal(0, 0);
-    case PT_SUBRANGE_LREAL: return new (std::nothrow) ParameterSubRangeLReal(0, 0);
-    case PT_ENUM: return new (std::nothrow) ParameterEnum();
-    case PT_DEVICETABLE: return new (std::nothrow) ParameterDeviceTable();
-    default: return new (std::nothrow) ParameterSimple(code);
+    case PT_SUBRANGE: return Make<ParameterSubRange>(room, 0L, 0L);
+    case PT_SUBRANGE_REAL: return Make<ParameterSubRangeReal>(room, 0.0f, 0.0f);
+    case PT_SUBRANGE_LREAL: return Make<ParameterSubRangeLReal>(room, 0.0, 0.0);
+    case PT_ENUM: return Make<ParameterEnum>(room);
+    case PT_DEVICETABLE: return Make<ParameterDeviceTable>(room);
+    default: return Make<ParameterSimple>(room, code);
   }
 }
 
-Parameter* KorParamAccess::ReadNew(KorImageReader& reader) {
+Parameter* KorParamAccess::CreateSubRange(long lower, long upper, void* room) {
+  return Make<ParameterSubRange>(room, lower, upper);
+}
+Parameter* KorParamAccess::CreateSubRange(float lower, float upper, void* room) {
+  return Make<ParameterSubRangeReal>(room, lower, upper);
+}
+Parameter* KorParamAccess::CreateSubRange(double lower, double upper, void* room) {
+  return Make<ParameterSubRangeLReal>(room, lower, upper);
+}
+Parameter* KorParamAccess::CopyEnum(ParameterEnum* values, void* room) {
+  return values ? Make<ParameterEnum>(room, *values) : Make<ParameterEnum>(room);
+}
+Parameter* KorParamAccess::CopyDeviceTable(ParameterDeviceTable* table, void* room) {
+  return table ? Make<ParameterDeviceTable>(room, *table) : Make<ParameterDeviceTable>(room);
+}
+
+void KorParamAccess::Destroy(Parameter* p, void* room) {
+  if (!p) return;
+  if (static_cast<void*>(p) == room)
+    p->~Parameter();  // virtual: the whole object of its class
+  else
+    delete p;
+}
+
+Parameter* KorParamAccess::ReadNew(KorImageReader& reader, void* room) {
   std::int32_t code;
   if (!reader.PeekI32(code)) return 0;
-  Parameter* p = Create(static_cast<ParameterType>(code));
+  Parameter* p = Create(static_cast<ParameterType>(code), room);
   if (!p) {
     reader.Fail();
     return 0;
@@ -48,7 +85,7 @@ Parameter* KorParamAccess::ReadNew(KorImageReader& reader) {
     default: ok = ReadBase(*p, reader); break;
   }
   if (!ok) {
-    delete p;
+    Destroy(p, room);
     return 0;
   }
   return p;
@@ -85,25 +122,25 @@ void KorParamAccess::Empty(Parameter& p, ParameterType type) {
   EmptyBase(p, type);
 }
 
-Parameter* KorParamAccess::Clone(Parameter& source) {
-  if (ParameterSubRange* s = dynamic_cast<ParameterSubRange*>(&source))
-    return new (std::nothrow) ParameterSubRange(*s);
-  if (ParameterSubRangeReal* r = dynamic_cast<ParameterSubRangeReal*>(&source))
-    return new (std::nothrow) ParameterSubRangeReal(*r);
-  if (ParameterSubRangeLReal* l = dynamic_cast<ParameterSubRangeLReal*>(&source))
-    return new (std::nothrow) ParameterSubRangeLReal(*l);
-  if (ParameterEnum* e = dynamic_cast<ParameterEnum*>(&source))
-    return new (std::nothrow) ParameterEnum(*e);
-  if (ParameterDeviceTable* t = dynamic_cast<ParameterDeviceTable*>(&source))
-    return new (std::nothrow) ParameterDeviceTable(*t);
+Parameter* KorParamAccess::Clone(Parameter& source, void* room) {
   if (ParameterSimple* simple = dynamic_cast<ParameterSimple*>(&source))
-    return new (std::nothrow) ParameterSimple(*simple);
+    return Make<ParameterSimple>(room, *simple);
+  if (ParameterSubRange* s = dynamic_cast<ParameterSubRange*>(&source))
+    return Make<ParameterSubRange>(room, *s);
+  if (ParameterSubRangeReal* r = dynamic_cast<ParameterSubRangeReal*>(&source))
+    return Make<ParameterSubRangeReal>(room, *r);
+  if (ParameterSubRangeLReal* l = dynamic_cast<ParameterSubRangeLReal*>(&source))
+    return Make<ParameterSubRangeLReal>(room, *l);
+  if (ParameterEnum* e = dynamic_cast<ParameterEnum*>(&source))
+    return Make<ParameterEnum>(room, *e);
+  if (ParameterDeviceTable* t = dynamic_cast<ParameterDeviceTable*>(&source))
+    return Make<ParameterDeviceTable>(room, *t);
   // Any other class is copied through its own image.
   const unsigned long size = source.GetSize();
   unsigned char* image = new (std::nothrow) unsigned char[size ? size : 1];
   if (!image) return 0;
   source.Save(image, 0);
-  Parameter* copy = Create(source.GetType());
+  Parameter* copy = Create(source.GetType(), room);
   if (copy) copy->Load(image, 0);
   delete[] image;
   return copy;

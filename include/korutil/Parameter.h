@@ -231,7 +231,8 @@ public:
 private:
   friend class KorParamAccess;
   int m_lValue;
-  char* m_pszText;
+  char* m_pszText;  // points into m_acTextRoom when the text fits there, else a heap block
+  char m_acTextRoom[16];
 };
 
 // A 32-bit value meant to be one of an ordered list of named values (code 15).
@@ -352,6 +353,11 @@ private:
   char* m_pszComment;
   int m_lId;
   Parameter* m_pParameter;
+  // Room inside the descriptor for its parameter and its short texts, so that a descriptor
+  // is usually one heap block. Whatever does not fit gets a heap block of its own.
+  alignas(8) unsigned char m_abParameterRoom[40];
+  char m_acNameRoom[16];
+  char m_acCommentRoom[16];
 };
 
 #endif

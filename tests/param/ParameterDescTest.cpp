@@ -200,9 +200,10 @@ TEST(ParamDesc, LoadOfNullEmptiesTheDescriptor) {
 namespace {
 
 // Without memory for texts, a copy has them absent (a constructor cannot fail) and images
-// stay well formed; a load fails instead of giving a descriptor with its texts lost.
+// stay well formed; a load fails instead of giving a descriptor with its texts lost. The
+// texts are too long to be kept inside the descriptor, so they need heap blocks.
 TEST(ParamDesc, TextsWithoutMemory) {
-  ParameterDesc source(5, T("name"), PT_STRING, T("comment"));
+  ParameterDesc source(5, T("a rather long name"), PT_STRING, T("and a longer comment"));
   source.GetParameter()->SetValue(T("value"));
   Bytes image = SaveImage(source, 0);
   HeapProbe probe;
