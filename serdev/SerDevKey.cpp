@@ -81,10 +81,31 @@ inline void XorUnit(Byte* out, const Byte* in, const Byte* key) {
   Store(out, static_cast<Unit>(Load<Unit>(in) ^ Load<Unit>(key)));
 }
 
+// The kernels are written once as bodies that every entry point below compiles for its
+// own instruction set.
+#if defined(__GNUC__)
+#define KOR_SERDEV_BODY inline __attribute__((always_inline))
+#else
+#define KOR_SERDEV_BODY inline
+#endif
+
 // The scrambled copy of `count` bytes whose first lies at a position with low byte `low`;
-// `out` and `in` must not overlap. Since out[i] depends on in[i] alone, the last piece of
-// a block may be done as a window that overlaps the piece before it.
-void XorCopy(Byte* __restrict out, const Byte* __restrict in, std::size_t count, unsigned low) {
+// `out` and `in` must not overlap. Since out[i] depends on in[i] alone, a piece may be
+// done twice: a long block starts with one window at `out`, then goes on from the next
+// `Align` boundary of `out` so that no store straddles two cache lines, and the last
+// piece is a window that overlaps the one before it.
+template <std::size_t Align>
+KOR_SERDEV_BODY void XorCopyBody(Byte* __restrict out, const Byte* __restrict in, std::size_t count, unsigned low) {
+  if (count >= 256 + Align) {
+    const std::size_t head = (Align - (reinterpret_cast<std::uintptr_t>(out) & (Align - 1))) & (Align - 1);
+    if (head) {
+      XorBlock<Align>(out, in, kRun.bytes + low);
+      out += head;
+      in += head;
+      count -= head;
+      low = (low + static_cast<unsigned>(head)) & 0xFF;
+    }
+  }
   const Byte* key = kRun.bytes + low;
   while (count >= 256) {
     XorBlock<256>(out, in, key);
@@ -108,7 +129,7 @@ void XorCopy(Byte* __restrict out, const Byte* __restrict in, std::size_t count,
 }
 
 // The same over one range in place; every byte is combined exactly once.
-void XorInPlace(Byte* data, std::size_t count, unsigned low) {
+KOR_SERDEV_BODY void XorInPlaceBody(Byte* data, std::size_t count, unsigned low) {
   const Byte* key = kRun.bytes + low;
   while (count >= 256) {
     XorBlockInPlace<256>(data, key);
@@ -122,6 +143,45 @@ void XorInPlace(Byte* data, std::size_t count, unsigned low) {
     i += 8;
   }
   for (; i < count; ++i) data[i] = static_cast<Byte>(data[i] ^ key[i]);
+}
+
+// The shipped flags target the oldest processors of the family (16-byte vectors on
+// x86-64). Long transfers take 32-byte vectors where the processor has them, chosen when
+// the program runs: short ones are done before the choice would pay for itself.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define KOR_SERDEV_WIDE 1
+const std::size_t kWideFrom = 512;
+
+__attribute__((target("avx2"))) void XorCopyWide(Byte* __restrict out, const Byte* __restrict in,
+                                                 std::size_t count, unsigned low) {
+  XorCopyBody<32>(out, in, count, low);
+}
+
+__attribute__((target("avx2"))) void XorInPlaceWide(Byte* data, std::size_t count, unsigned low) {
+  XorInPlaceBody(data, count, low);
+}
+
+bool HasWide() {
+  static const bool has = [] {
+    __builtin_cpu_init();  // may run before the runtime's own start-up
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#endif
+
+void XorCopy(Byte* __restrict out, const Byte* __restrict in, std::size_t count, unsigned low) {
+#ifdef KOR_SERDEV_WIDE
+  if (count >= kWideFrom && HasWide()) return XorCopyWide(out, in, count, low);
+#endif
+  XorCopyBody<16>(out, in, count, low);
+}
+
+void XorInPlace(Byte* data, std::size_t count, unsigned low) {
+#ifdef KOR_SERDEV_WIDE
+  if (count >= kWideFrom && HasWide()) return XorInPlaceWide(data, count, low);
+#endif
+  XorInPlaceBody(data, count, low);
 }
 
 bool Overlap(const char* a, const char* b, std::size_t count) {

@@ -340,9 +340,9 @@ TEST(SerdevKey, BlockScramblingMatchesThePerByteRule) {
 // KorSerDevCopy between overlapping ranges of one buffer, in either direction and by any
 // distance, moves the bytes as if through a separate buffer, scrambled or not.
 TEST(SerdevKey, CopyBetweenOverlappingRangesActsThroughABuffer) {
-  const std::string original = Pattern(900);
+  const std::string original = Pattern(1200);
   for (int encoding : {0, 1})
-    for (std::size_t length : {1u, 7u, 16u, 33u, 300u})
+    for (std::size_t length : {1u, 7u, 16u, 33u, 300u, 700u})
       for (int shift = -40; shift <= 40; ++shift) {
         SCOPED_TRACE(std::to_string(encoding) + " " + std::to_string(length) + " " + std::to_string(shift));
         std::string buffer = original;
