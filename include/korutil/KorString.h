@@ -1,8 +1,9 @@
 // KorString.h - the library's single-byte text string.
 //
 // A KorString holds a NUL-terminated text in one heap block that starts with a compact
-// header (see StringAlloc), or no block at all for the empty text. Printf formats through
-// one process-wide scratch buffer of 32 KiB guarded by one lock.
+// header (see StringAlloc), or no block at all for the empty text. Appends take constant
+// time on average: a long block also remembers its text length, privately, after its text.
+// Printf formats through one process-wide scratch buffer of 32 KiB guarded by one lock.
 #ifndef KORUTIL_KORSTRING_H
 #define KORUTIL_KORSTRING_H
 
@@ -33,8 +34,10 @@ public:
 
   KorString& operator=(const KorString& other);
   KorString& operator=(const char* text);
-  // The text, writable up to GetAllocLen() - 1 characters; a static empty text for a string
-  // without block (do not write into that one).
+  // The text, writable up to GetAllocLen() - 1 characters, now or after later edits in place;
+  // a static empty text for a string without block (do not write into that one). Appends
+  // then measure the text each time until the block is replaced; read-only callers use
+  // GetStringPointer, which keeps appends in constant time.
   operator char*();
 
   int operator==(const char* text);  // 1 when the texts are equal byte for byte; 0 for null
@@ -57,7 +60,7 @@ public:
   int SetText(HINSTANCE instance, unsigned int id);
   // A copy of `text`; null or "" leaves the string without block. Returns 1.
   int SetText(const char* text);
-  char* GetStringPointer();  // the text; never null
+  char* GetStringPointer();  // the text, for reading only; never null
   int Empty();               // 1 when the text is empty
   static void CleanUp();     // releases the scratch buffer and its lock (the library's unload)
 
