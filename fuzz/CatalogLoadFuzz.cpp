@@ -9,7 +9,8 @@
 // Whatever the bytes, a checked load must stay inside the image, and then:
 // - when it accepts the image, GetSize() equals the bytes it consumed, Save gives back
 //   exactly those bytes, the trusted Load of the same bytes consumes the same count, and a
-//   copy (Duplicate or copy construction) saves to the same bytes again;
+//   copy (Duplicate, copy construction, assignment over other content or onto itself) saves
+//   to the same bytes again;
 // - when it refuses the image, the object saves exactly as a freshly made one;
 // - loading into an object that already holds content of every kind gives the same result
 //   as loading into a fresh one, and a refusal leaves none of the old content behind.
@@ -102,6 +103,16 @@ void CheckKind(const Bytes& input, int swap, MakeFn make, CopyFn copy, FillFn pr
   Require(duplicate != 0);
   Require(SaveOf(*duplicate, swap) == read);
   delete duplicate;
+
+  // Assignment over content of every kind, and onto itself, gives the same image.
+  T* assigned = make();
+  prefill(*assigned);
+  *assigned = *object;
+  Require(SaveOf(*assigned, swap) == read);
+  T& self = *assigned;
+  *assigned = self;
+  Require(SaveOf(*assigned, swap) == read);
+  delete assigned;
 
   // The other byte order writes an image of the same size that loads back the same.
   const Bytes other = SaveOf(*object, !swap);

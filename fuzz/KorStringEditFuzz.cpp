@@ -4,7 +4,8 @@
 // argument bytes), then a pool of texts (the rest of the input, split at its zero bytes;
 // the raw bytes also feed SetBlock, zero bytes included). Each operation runs on a KorString
 // and on a std::string model of the documented behaviour; texts come from the pool, from a
-// null pointer, or from inside the string's own text (which must act as a copy would).
+// null pointer, or from inside the string's own text (which must act as a copy would). The
+// text is also written through operator char* within the capacity, as callers may.
 //
 // After every operation: the text equals the model's, Empty, VSize and operator== agree
 // with it, the capacity holds the text and its terminator, and a copy equals the original.
@@ -41,7 +42,6 @@ void CheckState(KorString& s, const std::string& model) {
   const char* text = s.GetStringPointer();
   Require(text != 0);
   Require(std::strlen(text) == model.size() && model.compare(text) == 0);
-  Require(std::strcmp(static_cast<char*>(s), model.c_str()) == 0);
   Require(s.Empty() == (model.empty() ? 1 : 0));
   Require(s.VSize() == ModelLines(model));
   Require((s == model.c_str()) == 1);
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       s.SetText(static_cast<const char*>(0));
       model.clear();
     }
-    switch (what % 13) {
+    switch (what % 14) {
       case 0: {
         TextArg t = PickText(a, s, model, pool);
         s.SetText(t.pointer);
@@ -224,6 +224,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         TextArg t = PickText(b, s, model, pool);
         reserved.AppendText(t.pointer);
         Require(std::strcmp(reserved.GetStringPointer(), t.value.c_str()) == 0);
+        break;
+      }
+      case 13: {
+        // Writing through operator char*, as callers may up to the capacity: cut the text
+        // with a NUL, or write characters past its end and terminate them.
+        const unsigned int capacity = s.GetAllocLen();
+        if (capacity == 0) break;
+        char* text = static_cast<char*>(s);
+        if (a & 1) {
+          const std::size_t cut = b % (model.size() + 1);
+          text[cut] = 0;
+          model.resize(cut);
+        } else {
+          const std::size_t end = model.size() + b % (capacity - model.size());
+          for (std::size_t k = model.size(); k < end; ++k) text[k] = static_cast<char>('a' + k % 26);
+          text[end] = 0;
+          for (std::size_t k = model.size(); k < end; ++k) model += static_cast<char>('a' + k % 26);
+        }
         break;
       }
       default: {
