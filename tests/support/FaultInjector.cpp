@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <set>
 
@@ -240,7 +242,11 @@ int FaultInjector::Messages() const { return S().messages; }
 
 long RunFaultSweep(FaultInjector& injector, FaultInjector::Mode mode,
                    const std::function<void(FaultInjector&)>& scenario, long limit) {
+  // KORUTIL_SWEEP_TRACE=1 names each run on standard error before it starts, for a run
+  // that crashes before GoogleTest can show its trace.
+  const bool trace = std::getenv("KORUTIL_SWEEP_TRACE") != nullptr;
   for (long n = 1; n <= limit; ++n) {
+    if (trace) std::fprintf(stderr, "[ sweep    ] step %ld failing\n", n);
     injector.Target(n, mode);
     {
       SCOPED_TRACE("step " + std::to_string(n) + " failing");
