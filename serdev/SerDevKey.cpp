@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Fixed for all time; see SerDevKey.h. Generated once from SHA-256 output with the zero
 // bytes dropped.
 constexpr unsigned char g_korSerDevKey[256] = {
@@ -44,6 +48,17 @@ struct KeyRun {
 };
 
 alignas(64) constexpr KeyRun kRun;
+
+// The stored forms of CR and of LF at every position: run[j] = byte ^ kRun[j].
+struct StoredRun {
+  Byte bytes[512];
+  constexpr StoredRun(Byte plain) : bytes() {
+    for (int j = 0; j < 512; ++j) bytes[j] = static_cast<Byte>(plain ^ kRun.bytes[j]);
+  }
+};
+
+alignas(64) constexpr StoredRun kStoredCr('\r');
+alignas(64) constexpr StoredRun kStoredLf('\n');
 
 // The kernels below take restrict-qualified pointers and loops of fixed length: only then
 // does the compiler at -O2 (which refuses run-time overlap checks and scalar remainder
@@ -222,4 +237,65 @@ void KorSerDevCopy(char* target, const char* source, std::size_t count, uint32_t
   } else {
     XorCopy(out, reinterpret_cast<const Byte*>(source), count, position & 0xFF);
   }
+}
+
+int32_t KorSerDevFindRecordEndPortable(const char* data, int32_t from, int32_t defined, int encoding) {
+  if (!encoding) {
+    for (int32_t q = from; q < defined - 1;) {
+      const void* cr = std::memchr(data + q, '\r', static_cast<std::size_t>(defined - 1 - q));
+      if (!cr) break;
+      q = static_cast<int32_t>(static_cast<const char*>(cr) - data);
+      if (data[q + 1] == '\n') return q;
+      ++q;
+    }
+    return defined;
+  }
+  // Windows of the data are unscrambled aside and searched there. They start small, since
+  // most records are short, and grow for long ones.
+  const int32_t kLargest = 1024;
+  char plain[kLargest + 1];
+  int32_t window = 64;
+  for (int32_t q = from; q < defined - 1;) {
+    // CRs at q .. q + n - 1 are candidates; the byte after the last one comes along.
+    const int32_t n = defined - 1 - q < window ? defined - 1 - q : window;
+    XorCopy(reinterpret_cast<Byte*>(plain), reinterpret_cast<const Byte*>(data) + q, static_cast<std::size_t>(n) + 1,
+            static_cast<unsigned>(q) & 0xFF);
+    for (int32_t i = 0; i < n;) {
+      const void* cr = std::memchr(plain + i, '\r', static_cast<std::size_t>(n - i));
+      if (!cr) break;
+      i = static_cast<int32_t>(static_cast<const char*>(cr) - plain);
+      if (plain[i + 1] == '\n') return q + i;
+      ++i;
+    }
+    q += n;
+    if (window < kLargest) window *= 2;
+  }
+  return defined;
+}
+
+int32_t KorSerDevFindRecordEnd(const char* data, int32_t from, int32_t defined, int encoding) {
+#if defined(__SSE2__)
+  // Sixteen candidate positions q .. q + 15 at a time, from the bytes q .. q + 16: a CR
+  // compare and an LF compare one byte further on, ANDed. With encoding on the data are
+  // compared with the stored forms of CR and LF at their positions instead of being
+  // unscrambled.
+  const Byte* d = reinterpret_cast<const Byte*>(data);
+  const __m128i plainCr = _mm_set1_epi8('\r'), plainLf = _mm_set1_epi8('\n');
+  int32_t q = from;
+  for (; static_cast<int64_t>(q) + 17 <= defined; q += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + q));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + q + 1));
+    __m128i cr = plainCr, lf = plainLf;
+    if (encoding) {
+      const unsigned low = static_cast<unsigned>(q) & 0xFF;
+      cr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kStoredCr.bytes + low));
+      lf = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kStoredLf.bytes + low + 1));
+    }
+    const int mask = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, cr), _mm_cmpeq_epi8(b, lf)));
+    if (mask) return q + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+  return KorSerDevFindRecordEndPortable(data, q, defined, encoding);
+#else
+  return KorSerDevFindRecordEndPortable(data, from, defined, encoding);
+#endif
 }

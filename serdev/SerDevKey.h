@@ -29,4 +29,12 @@ void KorSerDevScrambleCopy(char* target, const char* source, std::size_t count, 
 // either direction (a caller may write into a fixed-memory device from its own block).
 void KorSerDevCopy(char* target, const char* source, std::size_t count, uint32_t position, int encoding);
 
+// The position of the first CR at or after `from` whose next byte is an LF, both before
+// `defined` and compared in plain form (the data are stored scrambled when `encoding` is
+// set, and their first byte lies at stream position 0); `defined` when there is none.
+int32_t KorSerDevFindRecordEnd(const char* data, int32_t from, int32_t defined, int encoding);
+// The same search without vector compares (memchr, over unscrambled windows when encoded):
+// what targets without SSE2 use, and what finishes the last few bytes on those with it.
+int32_t KorSerDevFindRecordEndPortable(const char* data, int32_t from, int32_t defined, int encoding);
+
 #endif

@@ -182,6 +182,37 @@ TEST(SerdevRecordReader, MatchesTheByteByByteDefinition) {
       }
 }
 
+// The record-end search, vector and portable, against a byte loop: every start in streams
+// dense and sparse in CRs and LFs, stored plain and scrambled.
+TEST(SerdevRecordReader, RecordEndSearchesAgree) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 40; ++round) {
+    const std::size_t length = random() % 700;
+    const unsigned density = round % 2 ? 3 : 90;
+    std::string plain(length, 'x');
+    for (char& c : plain) {
+      const unsigned r = random() % density;
+      c = r == 0 ? '\r' : r == 1 ? '\n' : static_cast<char>('a' + random() % 26);
+    }
+    for (int encoding : {0, 1}) {
+      const std::string stored = encoding ? Scrambled(plain) : plain;
+      const int32_t defined = static_cast<int32_t>(length);
+      for (int32_t from = 0; from <= defined; ++from) {
+        int32_t expected = defined;
+        for (int32_t q = from; q + 1 < defined; ++q)
+          if (plain[static_cast<std::size_t>(q)] == '\r' && plain[static_cast<std::size_t>(q) + 1] == '\n') {
+            expected = q;
+            break;
+          }
+        ASSERT_EQ(expected, KorSerDevFindRecordEnd(stored.data(), from, defined, encoding))
+            << round << " " << encoding << " " << from;
+        ASSERT_EQ(expected, KorSerDevFindRecordEndPortable(stored.data(), from, defined, encoding))
+            << round << " " << encoding << " " << from;
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(All, SerdevRecords,
                          ::testing::Combine(::testing::ValuesIn(kAllKinds), ::testing::Values(0, 1)),
                          [](const ::testing::TestParamInfo<std::tuple<Kind, int>>& info) {
