@@ -23,7 +23,7 @@ typedef KorDeviceAccess Access;
 
 char* TextOrEmpty(char* text) { return text ? text : KorParamEmptyText(); }
 
-unsigned long TextImageSize(const char* text) { return text ? std::strlen(text) + 1 : 1; }
+unsigned long TextImageSize(const char* text) { return korimage::TextLengthOrZero(text) + 1; }
 
 }  // namespace
 
@@ -344,8 +344,10 @@ bool KorDeviceAccess::ReadDevice(DeviceDescription& device, KorImageReader& read
   for (int i = 0; i < kTexts; ++i)
     if (!SetText(device, i, texts[i], lengths[i])) return false;
 
-  // A trusted count may be anything; room is made ahead only for what the image can hold.
-  if (reader.Checked() && !Reserve(device, count)) return false;
+  // A checked count fits the image, so room is made for all of it; a trusted count may be
+  // anything, so room is made ahead for a handful only (more grows as the entries come).
+  if (reader.Checked() ? !Reserve(device, count) : !Reserve(device, count < 16 ? count : 16))
+    return false;
   for (std::uint32_t i = 0; i < count; ++i) {
     ParameterDesc* desc = new (std::nothrow) ParameterDesc;  // its PT_NONE parameter needs no heap
     if (!desc) return false;

@@ -219,8 +219,9 @@ bool KorDeviceAccess::ReadTable(DeviceTable& table, KorImageReader& reader) {
             reader.CanHold(count, kMinDeviceImage);
   if (ok) {
     table.m_nReserved = reserved;
-    // A trusted count may be anything; room is made ahead only for what the image can hold.
-    if (reader.Checked()) ok = Reserve(table, count);
+    // A checked count fits the image, so room is made for all of it; a trusted count may be
+    // anything, so room is made ahead for a few devices only (more grows as they come).
+    ok = Reserve(table, reader.Checked() || count < 64 ? count : 64);
     for (std::uint32_t i = 0; ok && i < count; ++i) {
       DeviceDescription* device = new (std::nothrow) DeviceDescription;
       if (!device) {

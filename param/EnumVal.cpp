@@ -42,7 +42,7 @@ void EnumVal::Set(long value, char* text) {
   KorParamRoomSet(m_pszText, m_acTextRoom, sizeof m_acTextRoom, text);
 }
 
-unsigned long EnumVal::GetSize() { return 5 + (m_pszText ? std::strlen(m_pszText) : 0); }
+unsigned long EnumVal::GetSize() { return 5 + korimage::TextLengthOrZero(m_pszText); }
 
 unsigned char* EnumVal::Save(unsigned char* cursor, int swap) {
   KorImageWriter writer(cursor, swap);

@@ -21,6 +21,19 @@ inline std::uint64_t Reverse(std::uint64_t v) { return __builtin_bswap64(v); }
 // Reverses `width` bytes in place (any width; the GUID is 16).
 void ReverseBytes(unsigned char* bytes, unsigned width);
 
+// Texts of images are mostly short: their first bytes are looked at here, in line, and only
+// a longer text is handed to the C library.
+const std::size_t kShortText = 16;
+
+// The length of `text`, which is not null.
+inline std::size_t TextLength(const char* text) {
+  for (std::size_t i = 0; i < kShortText; ++i)
+    if (!text[i]) return i;
+  return kShortText + std::strlen(text + kShortText);
+}
+// The length of `text`, 0 for null.
+inline std::size_t TextLengthOrZero(const char* text) { return text ? TextLength(text) : 0; }
+
 // The unsigned integer of a field width, for moving fields as whole words.
 template <unsigned W> struct Word;
 template <> struct Word<2> { typedef std::uint16_t Type; };
@@ -58,9 +71,15 @@ public:
       *m_cursor++ = 0;
       return;
     }
-    const std::size_t size = std::strlen(text) + 1;
-    std::memcpy(m_cursor, text, size);
-    m_cursor += size;
+    for (std::size_t i = 0; i < korimage::kShortText; ++i) {
+      if (!(m_cursor[i] = text[i])) {
+        m_cursor += i + 1;
+        return;
+      }
+    }
+    const std::size_t rest = std::strlen(text + korimage::kShortText) + 1;
+    std::memcpy(m_cursor + korimage::kShortText, text + korimage::kShortText, rest);
+    m_cursor += korimage::kShortText + rest;
   }
   // A text whose length is known.
   void PutText(const char* text, std::size_t length) {

@@ -87,7 +87,7 @@ Parameter::~Parameter() {
 }
 
 unsigned long Parameter::GetSize() {
-  if (m_type == PT_STRING) return 5 + (m_pszValue ? std::strlen(m_pszValue) : 0);
+  if (m_type == PT_STRING) return 5 + korimage::TextLengthOrZero(m_pszValue);
   return 4 + KorParamAccess::ValueWidth(m_type);
 }
 

@@ -181,7 +181,7 @@ unsigned char* ParameterDesc::LoadChecked(unsigned char* cursor, unsigned long l
 }
 
 unsigned long ParameterDesc::GetSize() {
-  return (m_pszName ? std::strlen(m_pszName) : 0) + (m_pszComment ? std::strlen(m_pszComment) : 0) +
+  return korimage::TextLengthOrZero(m_pszName) + korimage::TextLengthOrZero(m_pszComment) +
          kDescFixedBytes + (m_pParameter ? m_pParameter->GetSize() : kNoParameterBytes);
 }
 
