@@ -5,7 +5,7 @@
 // record end is found first, then the bytes that fit are copied in one piece.
 #include "serdev/MemRecordReader.h"
 
-#include <cstring>
+#include <cstddef>
 
 #include "serdev/SerDevKey.h"
 

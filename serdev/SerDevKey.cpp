@@ -1,4 +1,5 @@
-// SerDevKey.cpp - the key table of the scrambling and the block operations over it.
+// SerDevKey.cpp - the key table of the scrambling, the block operations over it and the
+// record-end search over plain or scrambled data.
 //
 // The block operations combine data with a run of 512 key bytes laid out in position
 // order, so that a transfer is a plain XOR of two byte arrays that the compiler vectorises,
