@@ -1,7 +1,8 @@
 // StreamReadFuzz.cpp - libFuzzer target for reading untrusted streams through the devices.
 //
 // Input: byte 0 sets the encoding (bit 0), byte 1 the number of steps, then 4 bytes per step
-// (operation and arguments), then the stream. The stream is held at once by a fixed-memory
+// (operation, a 16-bit size or offset, and bit 0 of the last byte for a read without a
+// buffer), then the stream. The stream is held at once by a fixed-memory
 // device, a global-memory device and a file device (over a temporary file of this process,
 // rewritten for every input), and every step runs on all three in lockstep: record reads with
 // any buffer size, block reads of any count, seeks anywhere, string record reads and the
@@ -111,13 +112,22 @@ std::string AsText(const std::string& bytes) { return std::string(bytes.c_str())
 
 // Runs one step on `device`; `a` and `b` are the step's two argument bytes and `plain` the
 // stream's plain bytes from the read position on.
-Outcome Run(KorSerDev& device, int op, uint8_t a, uint8_t b, bool isFile, long streamSize,
-            const std::string& plain) {
+Outcome Run(KorSerDev& device, int op, uint8_t a, uint8_t b, bool nullBuffer, bool isFile,
+            long streamSize, const std::string& plain) {
   Outcome out;
   const long before = device.TellRead();
   const long left = static_cast<long>(plain.size());
   Require(before + left == streamSize);
   const int size = static_cast<int>(static_cast<int16_t>(a | (b << 8))) % 1100;  // -1099 .. 1099
+  if (nullBuffer && size > 0 && (op == kGetString || op == kGetBlock)) {
+    // No buffer for a read of something: refused, nothing moves.
+    out.result = op == kGetString ? device.GetString(0, size) : device.GetBlock(0, size);
+    Require(out.result == 0 && device.GetStatus() == SDERR_IO && device.TellRead() == before);
+    out.status = device.GetStatus();
+    out.readPos = device.TellRead();
+    CheckDevice(device, streamSize);
+    return out;
+  }
   switch (op) {
     case kGetString: {
       // A size below 1 is refused without touching the buffer; give it one byte to watch.
@@ -302,13 +312,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const uint8_t* s = plan + 4 * step;
     const int op = s[0] % kOps;
     const std::string plain = PlainFrom(stream, memory.TellRead(), current);
-    const Outcome m = Run(memory, op, s[1], s[2], false, streamSize, plain);
-    const Outcome h = Run(handle, op, s[1], s[2], false, streamSize, plain);
-    const Outcome f = Run(onFile, op, s[1], s[2], true, streamSize, plain);
+    const bool nullBuffer = s[3] & 1;
+    const Outcome m = Run(memory, op, s[1], s[2], nullBuffer, false, streamSize, plain);
+    const Outcome h = Run(handle, op, s[1], s[2], nullBuffer, false, streamSize, plain);
+    const Outcome f = Run(onFile, op, s[1], s[2], nullBuffer, true, streamSize, plain);
     RequireSame(m, h);
     Require(f.readPos == m.readPos);
     if (op == kEncoding) current = s[1] & 1;
-    (void)s[3];  // spare: keeps steps aligned for future operations
   }
   // Reading never changes the stream.
   std::vector<char> copy(static_cast<std::size_t>(streamSize));

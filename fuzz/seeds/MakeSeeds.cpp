@@ -153,7 +153,8 @@ void ValueTextSeeds() {
   WriteSeed(t, "device-table", Join({FromText("\x07"), {3, 0xFF, 0xFF, 0xFF, 0xFF}, FromText("2#11")}));
 }
 
-// A stream plan step: operation, two argument bytes (a 16-bit size, low byte first), spare.
+// A stream plan step: operation, two argument bytes (a 16-bit size, low byte first), and 0
+// (bit 0 set would read without a buffer).
 Bytes Step(int op, int value) {
   return {static_cast<unsigned char>(op), static_cast<unsigned char>(value & 0xFF),
           static_cast<unsigned char>((value >> 8) & 0xFF), 0};
