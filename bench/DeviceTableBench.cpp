@@ -126,17 +126,6 @@ const Bytes& Image(unsigned devices) {
   return image;
 }
 
-DeviceTable& Table(unsigned devices) {
-  static std::map<unsigned, std::unique_ptr<DeviceTable>> tables;
-  std::unique_ptr<DeviceTable>& table = tables[devices];
-  if (!table) {
-    table.reset(new DeviceTable);
-    const Bytes& image = Image(devices);
-    table->LoadChecked(const_cast<unsigned char*>(image.data()), image.size());
-  }
-  return *table;
-}
-
 // A new table loaded from the image and destroyed again; false when the image is refused.
 bool LoadOnce(const Bytes& image, bool checked) {
   DeviceTable* table = new DeviceTable;
@@ -148,6 +137,18 @@ bool LoadOnce(const Bytes& image, bool checked) {
 }
 
 #ifdef KORUTIL_BENCH_HAVE_PROTOBUF
+
+// The catalogue as a program holds it after loading its file, made once per size.
+DeviceTable& Table(unsigned devices) {
+  static std::map<unsigned, std::unique_ptr<DeviceTable>> tables;
+  std::unique_ptr<DeviceTable>& table = tables[devices];
+  if (!table) {
+    table.reset(new DeviceTable);
+    const Bytes& image = Image(devices);
+    table->LoadChecked(const_cast<unsigned char*>(image.data()), image.size());
+  }
+  return *table;
+}
 
 void FillProto(korbench::Catalogue& catalogue, unsigned devices) {
   for (unsigned i = 0; i < devices; ++i) {
