@@ -91,6 +91,25 @@ inline void XorBlockInPlace(Byte* __restrict data, const Byte* __restrict key) {
   for (int i = 0; i < N; i += static_cast<int>(sizeof(Word))) Store(data + i, Load<Word>(data + i) ^ Load<Word>(key + i));
 }
 
+// Sixteen bytes combined as one vector. The loops over these blocks must not be vectorised
+// again: at -O3 the compiler would otherwise vectorise across blocks, which is slower for
+// short transfers. Without vector types, a word at a time. In and out may be the same.
+#if defined(__GNUC__)
+typedef Byte Vec16 __attribute__((vector_size(16)));
+
+inline void Xor16(Byte* out, const Byte* in, const Byte* key) {
+  Vec16 a, k;
+  std::memcpy(&a, in, sizeof a);
+  std::memcpy(&k, key, sizeof k);
+  a ^= k;
+  std::memcpy(out, &a, sizeof a);
+}
+#else
+inline void Xor16(Byte* out, const Byte* in, const Byte* key) {
+  for (int i = 0; i < 16; i += static_cast<int>(sizeof(Word))) Store(out + i, Load<Word>(in + i) ^ Load<Word>(key + i));
+}
+#endif
+
 // sizeof(Unit) bytes combined as one word.
 template <typename Unit>
 inline void XorUnit(Byte* out, const Byte* in, const Byte* key) {
@@ -105,11 +124,29 @@ inline void XorUnit(Byte* out, const Byte* in, const Byte* key) {
 #define KOR_SERDEV_BODY inline
 #endif
 
+// The last `count` (< 16) bytes, in pieces of 8, 4, 2 and 1 that do not overlap, so that a
+// read of the same range soon after (a GetBlock right after a PutBlock) can take every
+// piece from the pending stores instead of waiting for them. In and out may be the same.
+inline void XorTail(Byte* out, const Byte* in, const Byte* key, std::size_t count) {
+  if (count & 8) {
+    XorUnit<uint64_t>(out, in, key);
+    out += 8, in += 8, key += 8;
+  }
+  if (count & 4) {
+    XorUnit<uint32_t>(out, in, key);
+    out += 4, in += 4, key += 4;
+  }
+  if (count & 2) {
+    XorUnit<uint16_t>(out, in, key);
+    out += 2, in += 2, key += 2;
+  }
+  if (count & 1) *out = static_cast<Byte>(*in ^ *key);
+}
+
 // The scrambled copy of `count` bytes whose first lies at a position with low byte `low`;
-// `out` and `in` must not overlap. Since out[i] depends on in[i] alone, a piece may be
-// done twice: a long block starts with one window at `out`, then goes on from the next
-// `Align` boundary of `out` so that no store straddles two cache lines, and the last
-// piece is a window that overlaps the one before it.
+// `out` and `in` must not overlap. Since out[i] depends on in[i] alone, a long block may
+// start with one window at `out` and go on from the next `Align` boundary of `out`, doing
+// a few bytes twice, so that no store straddles two cache lines.
 template <std::size_t Align>
 KOR_SERDEV_BODY void XorCopyBody(Byte* __restrict out, const Byte* __restrict in, std::size_t count, unsigned low) {
   if (count >= 256 + Align) {
@@ -129,19 +166,9 @@ KOR_SERDEV_BODY void XorCopyBody(Byte* __restrict out, const Byte* __restrict in
     in += 256;
     count -= 256;
   }
-  if (count >= 16) {
-    std::size_t i = 0;
-    for (; i + 16 <= count; i += 16) XorBlock<16>(out + i, in + i, key + i);
-    if (i < count) XorBlock<16>(out + count - 16, in + count - 16, key + count - 16);
-  } else if (count >= 8) {
-    XorUnit<uint64_t>(out, in, key);
-    XorUnit<uint64_t>(out + count - 8, in + count - 8, key + count - 8);
-  } else if (count >= 4) {
-    XorUnit<uint32_t>(out, in, key);
-    XorUnit<uint32_t>(out + count - 4, in + count - 4, key + count - 4);
-  } else {
-    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<Byte>(in[i] ^ key[i]);
-  }
+  std::size_t i = 0;
+  for (; i + 16 <= count; i += 16) Xor16(out + i, in + i, key + i);
+  XorTail(out + i, in + i, key + i, count - i);
 }
 
 // The same over one range in place; every byte is combined exactly once.
@@ -153,12 +180,8 @@ KOR_SERDEV_BODY void XorInPlaceBody(Byte* data, std::size_t count, unsigned low)
     count -= 256;
   }
   std::size_t i = 0;
-  for (; i + 16 <= count; i += 16) XorBlockInPlace<16>(data + i, key + i);
-  if (i + 8 <= count) {
-    XorUnit<uint64_t>(data + i, data + i, key + i);
-    i += 8;
-  }
-  for (; i < count; ++i) data[i] = static_cast<Byte>(data[i] ^ key[i]);
+  for (; i + 16 <= count; i += 16) Xor16(data + i, data + i, key + i);
+  XorTail(data + i, data + i, key + i, count - i);
 }
 
 // The shipped flags target the oldest processors of the family (16-byte vectors on
