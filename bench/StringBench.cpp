@@ -80,8 +80,10 @@ void PrintfStdString(benchmark::State& state) {
 }
 
 void RegisterStringPairs() {
-  // One string of 1,000,000 appends. The text is zero-terminated and callers may write into it,
-  // so every append first finds the text's end: the whole string grows quadratically in time.
+  // One string of 1,000,000 appends (about 6 MB). Appends start from the length the block
+  // remembers, so each costs the bytes it adds; the block grows by a fifth each time it is
+  // full, through realloc (in place, or on Linux by remapping a large block's pages) rather
+  // than into a fresh block, where std::string doubles its capacity and copies.
   KorBenchPair(
       "KorString 1M AppendText", "std::string", 1.0,
       [](benchmark::State& state) { AppendKorString(state, kAppends); },

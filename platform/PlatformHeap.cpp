@@ -1,14 +1,19 @@
-// PlatformHeap.cpp - the default heap operations: the language's allocation without exceptions.
+// PlatformHeap.cpp - the default heap operations: the C library's heap.
+//
+// malloc rather than operator new so that a block can grow with realloc, which extends it in
+// place or (for large blocks) moves it by remapping its pages instead of copying them. Zero
+// sizes ask for one byte, so every request that succeeds gives a distinct block.
 #include "platform/PlatformHeap.h"
 
-#include <new>
+#include <cstdlib>
 
 namespace {
 
-void* Allocate(std::size_t size) { return ::operator new(size, std::nothrow); }
-void Release(void* block) { ::operator delete(block); }
+void* Allocate(std::size_t size) { return std::malloc(size ? size : 1); }
+void Release(void* block) { std::free(block); }
+void* Reallocate(void* block, std::size_t size) { return std::realloc(block, size ? size : 1); }
 
-const KorHeapOps kDefault = {Allocate, Release};
+const KorHeapOps kDefault = {Allocate, Release, Reallocate};
 KorHeapOps current = kDefault;
 
 }  // namespace

@@ -10,6 +10,10 @@
 struct KorHeapOps {
   void* (*allocate)(std::size_t size);  // a block of `size` bytes, or null when none can be had
   void (*release)(void* block);         // releases a block from `allocate`; null is ignored
+  // Resizes a block from `allocate` (or from an earlier `reallocate`), keeping its first
+  // bytes up to the smaller of both sizes; the block may move. Null when the request fails,
+  // and then the old block is untouched and still the caller's.
+  void* (*reallocate)(void* block, std::size_t size);
 };
 
 // The operations in use. Tests may replace entries and must restore them.

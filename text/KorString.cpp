@@ -98,11 +98,16 @@ unsigned int KorString::Alloc(unsigned int size, int keep, int free) {
 
   StringAlloc* old = m_pBlock;
   const bool isShort = size <= kShortLimit;
+  if (keep && free && !isShort && KorStringIsLong(old) && size <= kKorStringMaxCapacity) {
+    // The text stays at the start of the block: resize it in place of a copy.
+    const std::size_t length =
+        KorStringLengthWithin(old, (size < oldCapacity ? size : oldCapacity) - 1);
+    m_pBlock = KorStringResizeLong(old, size, length);
+    return m_pBlock ? size : 0;
+  }
   unsigned char* bytes = 0;
   if (size <= kKorStringMaxCapacity)
-    bytes = static_cast<unsigned char*>(
-        KorPlatformHeap().allocate(static_cast<std::size_t>(size) +
-                                   (isShort ? 1 : 1 + kLongHeader + kKorStringTrailerSize)));
+    bytes = static_cast<unsigned char*>(KorPlatformHeap().allocate(KorStringBlockSize(size)));
   if (!bytes) {
     // The string ends without block; an old block the caller did not take is released.
     if (free) KorReleaseStringBlock(old);
@@ -143,7 +148,7 @@ int KorString::ReAlloc(long length, int free) {
   }
   const unsigned long long wanted = static_cast<unsigned long long>(length);
   if (GetAllocLen() > wanted) return 0;
-  unsigned long long capacity = wanted <= kShortLimit ? wanted + 1 : wanted + wanted / 5 + 1;
+  const unsigned long long capacity = KorStringGrowthCapacity(wanted);
   // A capacity beyond what a block can hold is a failed request: the string ends empty.
   if (capacity > kKorStringMaxCapacity) {
     if (free) KorReleaseStringBlock(m_pBlock);

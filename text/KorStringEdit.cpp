@@ -1,12 +1,15 @@
 // KorStringEdit.cpp - appending, inserting, deleting, raw blocks and line counts of KorString.
 //
-// Growth goes through ReAlloc with free = 0: the old block stays alive until its text has
-// been copied, so an argument that points into this string's own block reads as if it had
-// been copied before the call. Each edit records the new text length in the block, so the
-// next append starts from it instead of measuring the whole text again.
+// A long block grows through the heap's reallocate, which keeps the text at its start and
+// moves large blocks without copying their pages. When an argument points into this string's
+// own block, growth goes through ReAlloc with free = 0 instead: the old block stays alive
+// until its text has been copied, so the argument reads as if it had been copied before the
+// call. Each edit records the new text length in the block, so the next append starts from
+// it instead of measuring the whole text again.
 #include <korutil/KorString.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "text/StringBlock.h"
@@ -21,6 +24,28 @@ void StoreBlockLength(KorString::StringAlloc* block, int n) {
                                    : static_cast<std::size_t>(n));
 }
 
+// Makes room in `block`, whose text has `length` characters, for `count` more by resizing
+// it, when that keeps every observable result: `block` is long and too small, and the `count`
+// bytes at `text` lie outside it. The capacity is the one ReAlloc gives. True when it acted:
+// then `block` holds the old text with room for the rest, or is null (the request failed and
+// the old block is released, or the capacity is beyond what a block holds). False when
+// nothing was done.
+bool GrowLong(KorString::StringAlloc*& block, std::size_t length, const char* text, std::size_t count) {
+  if (!KorStringIsLong(block) || KorStringOverlapsBlock(block, text, count)) return false;
+  const std::size_t wanted = length + count;
+  std::uint32_t capacity;
+  std::memcpy(&capacity, reinterpret_cast<const unsigned char*>(block) + 1, sizeof capacity);
+  if (capacity > wanted) return false;  // it fits: the caller edits in place
+  const unsigned long long grown = KorStringGrowthCapacity(wanted);
+  if (grown > kKorStringMaxCapacity) {
+    KorReleaseStringBlock(block);
+    block = 0;
+    return true;
+  }
+  block = KorStringResizeLong(block, static_cast<unsigned int>(grown), length);
+  return true;
+}
+
 }  // namespace
 
 int KorString::AppendRun(const char* text, unsigned long count) {
@@ -30,6 +55,15 @@ int KorString::AppendRun(const char* text, unsigned long count) {
   const std::size_t length = KorStringLength(m_pBlock);
   if (length + count > kKorStringMaxLength) {
     Alloc(0, 0, 1);  // as if the memory request had failed
+    return 1;
+  }
+  if (GrowLong(m_pBlock, length, text, count)) {
+    if (m_pBlock) {
+      char* grown = GetStringData(m_pBlock);
+      std::memcpy(grown + length, text, count);
+      grown[length + count] = 0;
+      KorStringStoreLength(m_pBlock, length + count);
+    }
     return 1;
   }
   StringAlloc* old = m_pBlock;
@@ -81,6 +115,17 @@ int KorString::InsertText(char* text, long pos) {
   }
   // A position outside the text is cut into it: before the first or after the last character.
   const std::size_t at = pos < 0 ? 0 : (static_cast<unsigned long>(pos) > length ? length : static_cast<std::size_t>(pos));
+
+  if (GrowLong(m_pBlock, length, text, count)) {
+    if (m_pBlock) {
+      char* grown = GetStringData(m_pBlock);
+      std::memmove(grown + at + count, grown + at, length - at);
+      std::memcpy(grown + at, text, count);
+      grown[length + count] = 0;
+      KorStringStoreLength(m_pBlock, length + count);
+    }
+    return 1;
+  }
 
   StringAlloc* old = m_pBlock;
   if (ReAlloc(static_cast<long>(length + count), 0) == 0) {

@@ -35,9 +35,70 @@ const unsigned long long kKorStringMaxCapacity = 0xFFFFFFFFull - 5 - kKorStringT
 // Longest text an operation takes on: the length must fit a 32-bit `long` with room to grow.
 const unsigned long long kKorStringMaxLength = 0x7FFFFFF0ull;
 
+// The capacity a string grows to for a text of `length` characters: one more for a short
+// text, one fifth more for a long one. May exceed kKorStringMaxCapacity.
+inline unsigned long long KorStringGrowthCapacity(unsigned long long length) {
+  return length <= kKorStringShortLimit ? length + 1 : length + length / 5 + 1;
+}
+
+// Bytes of a block of `capacity`, header and trailer included.
+inline std::size_t KorStringBlockSize(unsigned int capacity) {
+  return capacity <= kKorStringShortLimit
+             ? static_cast<std::size_t>(capacity) + 1
+             : static_cast<std::size_t>(capacity) + 1 + kKorStringLongHeader + kKorStringTrailerSize;
+}
+
+// True when `block` is a long one.
+inline bool KorStringIsLong(const KorString::StringAlloc* block) {
+  return block && reinterpret_cast<const unsigned char*>(block)[0] == kKorStringLongHeader;
+}
+
+// True when the `count` bytes at `text` share a byte with the long `block`, trailer included.
+inline bool KorStringOverlapsBlock(const KorString::StringAlloc* block, const char* text,
+                                   std::size_t count) {
+  std::uint32_t capacity;
+  std::memcpy(&capacity, reinterpret_cast<const unsigned char*>(block) + 1, sizeof capacity);
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t end = start + KorStringBlockSize(capacity);
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(text);
+  return at < end && (count == 0 ? at >= start : at + count > start);
+}
+
 // Releases a block that Alloc handed back to its caller (free = 0). Null is ignored.
 inline void KorReleaseStringBlock(KorString::StringAlloc* block) {
   if (block) KorPlatformHeap().release(block);
+}
+
+// Resizes the long `block` to `capacity` (above the short limit, at most
+// kKorStringMaxCapacity) in one heap request that keeps the block's start, so the text need
+// not be copied aside: large blocks grow without touching their pages. The text keeps its
+// first `length` characters (fewer than both capacities) and its length is stored, as in a
+// fresh block; no pointer into the old block stays valid. Returns the new block, or null when
+// the request fails, and then `block` has been released: the caller ends without block, as
+// after any failed allocation.
+inline KorString::StringAlloc* KorStringResizeLong(KorString::StringAlloc* block,
+                                                    unsigned int capacity, std::size_t length) {
+  const std::size_t size = KorStringBlockSize(capacity);
+  const KorHeapOps& heap = KorPlatformHeap();
+  unsigned char* bytes;
+  if (heap.reallocate) {
+    bytes = static_cast<unsigned char*>(heap.reallocate(block, size));
+    if (!bytes) heap.release(block);
+  } else {
+    // A table without the operation (a test's own): a new block and a copy.
+    bytes = static_cast<unsigned char*>(heap.allocate(size));
+    if (bytes) std::memcpy(bytes, block, 1 + kKorStringLongHeader + length);
+    heap.release(block);
+  }
+  if (!bytes) return 0;
+  std::memcpy(bytes + 1, &capacity, sizeof capacity);
+  bytes[1 + kKorStringLongHeader + length] = 0;
+  unsigned char* trailer = bytes + 1 + kKorStringLongHeader + capacity;
+  trailer[0] = 0;
+  trailer[1] = kKorLengthKnown;  // a new block is never exposed
+  const std::uint32_t stored = static_cast<std::uint32_t>(length);
+  std::memcpy(trailer + 2, &stored, sizeof stored);
+  return reinterpret_cast<KorString::StringAlloc*>(bytes);
 }
 
 // The trailer of `block`, and its capacity in `capacity`; null for no block or a short one.

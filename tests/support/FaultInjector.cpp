@@ -139,6 +139,12 @@ void* HeapAllocate(std::size_t size) {
   if (block) S().heap.insert(block);
   return block;
 }
+void* HeapReallocate(void* block, std::size_t size) {
+  if (Fail("heap.reallocate")) return nullptr;
+  void* grown = S().heapOps.reallocate(block, size);
+  if (grown && S().heap.erase(block)) S().heap.insert(grown);
+  return grown;
+}
 void HeapRelease(void* block) {
   S().heap.erase(block);
   S().heapOps.release(block);
@@ -197,7 +203,7 @@ FaultInjector::FaultInjector() {
   KorPlatformFile() = {FileOpen, FileSeek, FileRead, FileWrite, FileClose,
                        FileExists, FileReplace, FileRemove};
   KorPlatformMemory() = {MemAllocate, MemResize, MemLock, MemUnlock, MemRelease};
-  KorPlatformHeap() = {HeapAllocate, HeapRelease};
+  KorPlatformHeap() = {HeapAllocate, HeapRelease, HeapReallocate};
   KorLockOps& lock = KorPlatformLock();
   lock.create = LockCreate;
   lock.enter = LockEnter;

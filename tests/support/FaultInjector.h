@@ -1,8 +1,8 @@
 // FaultInjector.h - makes the n-th fallible step of the library fail, for fault sweeps.
 //
 // A fallible step is every call of a platform operation that can report failure (file
-// open/seek/read/write/exists/replace/remove, memory allocate/resize/lock, heap allocate,
-// lock create) and every `new (std::nothrow)` of the library. While armed, the injector
+// open/seek/read/write/exists/replace/remove, memory allocate/resize/lock, heap
+// allocate/reallocate, lock create) and every `new (std::nothrow)` of the library. While armed, the injector
 // counts these steps and makes exactly one of them fail: the operation returns its failure
 // value, an allocation returns null. It also keeps track of what the library holds (heap and
 // memory blocks, open files, locked blocks, held locks) so that a sweep can check that a run

@@ -8,33 +8,54 @@
 #include "platform/PlatformHeap.h"
 #include "support/ScopedOps.h"
 
-// While alive, every heap request of the library goes through this probe. It records the
-// size of the last request and the number of requests, and refuses requests on demand:
-// all of them (failAll), or only those of exactly `failSize` bytes.
+// While alive, every heap request of the library (allocate or reallocate) goes through this
+// probe. It records the size of the last request, the number of requests and of those that
+// were reallocations, and the blocks taken minus the blocks released since it started; it
+// refuses requests on demand: all of them (failAll), or only those of exactly `failSize` bytes.
 class HeapProbe {
 public:
   HeapProbe() : ops_(KorPlatformHeap()) {
     Reset();
     ops_->allocate = Allocate;
+    ops_->release = Release;
+    ops_->reallocate = Reallocate;
   }
 
   static void Reset() {
     lastSize() = 0;
     requests() = 0;
+    reallocations() = 0;
+    held() = 0;
     failAll() = false;
     failSize() = 0;
   }
   static std::atomic<std::size_t>& lastSize() { static std::atomic<std::size_t> v; return v; }
   static std::atomic<int>& requests() { static std::atomic<int> v; return v; }
+  static std::atomic<int>& reallocations() { static std::atomic<int> v; return v; }
+  static std::atomic<int>& held() { static std::atomic<int> v; return v; }
   static std::atomic<bool>& failAll() { static std::atomic<bool> v; return v; }
   static std::atomic<std::size_t>& failSize() { static std::atomic<std::size_t> v; return v; }
 
 private:
-  static void* Allocate(std::size_t size) {
+  static bool Refuse(std::size_t size) {
     lastSize() = size;
     ++requests();
-    if (failAll() || (failSize() != 0 && size == failSize())) return nullptr;
-    return KorPlatformHeapDefault().allocate(size);
+    return failAll() || (failSize() != 0 && size == failSize());
+  }
+  static void* Allocate(std::size_t size) {
+    if (Refuse(size)) return nullptr;
+    void* block = KorPlatformHeapDefault().allocate(size);
+    if (block) ++held();
+    return block;
+  }
+  static void Release(void* block) {
+    if (block) --held();
+    KorPlatformHeapDefault().release(block);
+  }
+  static void* Reallocate(void* block, std::size_t size) {
+    ++reallocations();
+    if (Refuse(size)) return nullptr;
+    return KorPlatformHeapDefault().reallocate(block, size);
   }
 
   ScopedOps<KorHeapOps> ops_;
