@@ -352,12 +352,13 @@ private:
   char* m_pszName;
   char* m_pszComment;
   int m_lId;
-  Parameter* m_pParameter;
   // Room inside the descriptor for its parameter and its short texts, so that a descriptor
-  // is usually one heap block. Whatever does not fit gets a heap block of its own.
+  // is usually one heap block. Whatever does not fit gets a heap block of its own. (The
+  // comment's room fills the gap after the id.)
+  char m_acCommentRoom[12];
+  Parameter* m_pParameter;
   alignas(8) unsigned char m_abParameterRoom[40];
   char m_acNameRoom[16];
-  char m_acCommentRoom[16];
 };
 
 #endif

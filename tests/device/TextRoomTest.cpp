@@ -13,9 +13,16 @@
 
 namespace {
 
-// Lengths around the rooms' capacity (15 characters and the zero byte), and a long one.
-const char* const kTexts[] = {"", "x", "fifteen chars..", "sixteen chars...",
-                              "seventeen chars..", "a text of forty characters, far too long"};
+// Lengths around the rooms' capacities (11 and 15 characters and the zero byte), and a
+// long one.
+const char* const kTexts[] = {"",
+                              "x",
+                              "eleven char",
+                              "twelve chars",
+                              "fifteen chars..",
+                              "sixteen chars...",
+                              "seventeen chars..",
+                              "a text of forty characters, far too long"};
 
 std::string Of(const char* text) { return text ? text : ""; }
 
@@ -75,6 +82,7 @@ TEST(TextRoom, SettersTakePartsOfTheirOwnTexts) {
       {"a text of forty characters, far too long", 10, "forty characters, far too long"},
       {"a text of forty characters, far too long", 28, "far too long"},  // heap to room
       {"sixteen chars...", 1, "ixteen chars..."},                        // heap to room
+      {"twelve chars", 1, "welve chars"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.start) + " skip " + std::to_string(c.skip));
