@@ -12,6 +12,10 @@
 
 #include "param/ImageIO.h"
 
+namespace korimage {
+struct ParamClassTable;
+}
+
 class KorDeviceAccess {
 public:
   // Smallest images, used to refuse counts that cannot fit the bytes left.
@@ -48,6 +52,13 @@ public:
   // Equality of two parameters of type code 19. A parameter of another class that carries
   // the code holds no table and counts as an empty one; the current indexes must agree.
   static int EqualDeviceTables(Parameter& a, Parameter& b);
+
+  // A description's image size and image, as its GetSize and Save give them (DeviceImage.h).
+  static unsigned long DeviceSize(DeviceDescription& device,
+                                  const korimage::ParamClassTable& classes);
+  template <bool Swap>
+  static unsigned char* SaveDevice(DeviceDescription& device, unsigned char* cursor,
+                                   const korimage::ParamClassTable& classes);
 
   // Empties a description completely, as the constructor without names makes it.
   static void Reset(DeviceDescription& device);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "device/DeviceAccess.h"
+#include "device/DeviceImage.h"
 #include "param/ParamAccess.h"
 #include "param/ParamText.h"
 #include "platform/PlatformHeap.h"
@@ -22,8 +23,6 @@ namespace {
 typedef KorDeviceAccess Access;
 
 char* TextOrEmpty(char* text) { return text ? text : KorParamEmptyText(); }
-
-unsigned long TextImageSize(const char* text) { return korimage::TextLengthOrZero(text) + 1; }
 
 }  // namespace
 
@@ -167,29 +166,14 @@ ParameterDesc* DeviceDescription::GetParameterByType(ParameterType type, int n) 
 }
 
 unsigned long DeviceDescription::GetSize() {
-  unsigned long size = 40 + TextImageSize(m_pszName) + TextImageSize(m_pszProjectName) +
-                       TextImageSize(m_pszInstanceName) + TextImageSize(m_pszInfoText);
-  for (unsigned int i = 0; i < m_nCount; ++i) size += m_ppParams[i]->GetSize();
-  return size;
+  return KorDeviceAccess::DeviceSize(*this, korimage::ParamClasses());
 }
 
 // One pass: the size field is written last, from what the parts took (exactly GetSize()).
 unsigned char* DeviceDescription::Save(unsigned char* cursor, int swap) {
-  KorImageWriter writer(cursor + 4, swap);
-  writer.PutI32(m_nReserved);
-  writer.PutField(&m_guid, sizeof m_guid);
-  writer.PutU32(m_dwFlags);
-  writer.PutU32(m_dwAddress);
-  writer.PutU32(m_dwNumOfDWords);
-  writer.PutText(m_pszName);
-  writer.PutText(m_pszProjectName);
-  writer.PutText(m_pszInstanceName);
-  writer.PutText(m_pszInfoText);
-  writer.PutU32(m_nCount);
-  unsigned char* next = writer.Cursor();
-  for (unsigned int i = 0; i < m_nCount; ++i) next = m_ppParams[i]->Save(next, swap);
-  writer.PatchU32(cursor, static_cast<std::uint32_t>(next - cursor));
-  return next;
+  const korimage::ParamClassTable& classes = korimage::ParamClasses();
+  return swap ? KorDeviceAccess::SaveDevice<true>(*this, cursor, classes)
+              : KorDeviceAccess::SaveDevice<false>(*this, cursor, classes);
 }
 
 unsigned char* DeviceDescription::Save(unsigned char* cursor) { return Save(cursor, 0); }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "device/DeviceAccess.h"
+#include "device/DeviceImage.h"
 #include "param/ParamText.h"
 #include "platform/PlatformHeap.h"
 
@@ -128,18 +129,32 @@ void DeviceTable::RemoveDevice(unsigned long index) {
 void DeviceTable::RemoveDevice(DeviceDescription* device) { RemoveDevice(FindDevice(device)); }
 
 unsigned long DeviceTable::GetSize() {
+  const korimage::ParamClassTable& classes = korimage::ParamClasses();
   unsigned long size = 8;
-  for (unsigned int i = 0; i < m_nCount; ++i) size += m_ppDevices[i]->GetSize();
+  for (unsigned int i = 0; i < m_nCount; ++i)
+    size += KorDeviceAccess::DeviceSize(*m_ppDevices[i], classes);
   return size;
 }
+
+namespace {
+
+template <bool Swap>
+unsigned char* SaveDevices(DeviceDescription** devices, unsigned int count,
+                           unsigned char* cursor) {
+  const korimage::ParamClassTable& classes = korimage::ParamClasses();
+  for (unsigned int i = 0; i < count; ++i)
+    cursor = KorDeviceAccess::SaveDevice<Swap>(*devices[i], cursor, classes);
+  return cursor;
+}
+
+}  // namespace
 
 unsigned char* DeviceTable::Save(unsigned char* cursor, int swap) {
   KorImageWriter writer(cursor, swap);
   writer.PutI32(m_nReserved);
   writer.PutU32(m_nCount);
-  cursor = writer.Cursor();
-  for (unsigned int i = 0; i < m_nCount; ++i) cursor = m_ppDevices[i]->Save(cursor, swap);
-  return cursor;
+  return swap ? SaveDevices<true>(m_ppDevices, m_nCount, writer.Cursor())
+              : SaveDevices<false>(m_ppDevices, m_nCount, writer.Cursor());
 }
 
 unsigned char* DeviceTable::Save(unsigned char* cursor) { return Save(cursor, 0); }

@@ -34,6 +34,61 @@ inline std::size_t TextLength(const char* text) {
 // The length of `text`, 0 for null.
 inline std::size_t TextLengthOrZero(const char* text) { return text ? TextLength(text) : 0; }
 
+// Marks the zero bytes of a little-endian word: the lowest set bit lies in the first zero
+// byte (bits above it may be false marks, which the callers never look at).
+inline std::uint64_t ZeroBytes(std::uint64_t v) {
+  return (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+}
+
+// The length of a text kept in an object's room of `Capacity` bytes (9 to 16), found with
+// two word loads instead of a byte loop. A room whose bytes hold no zero (written over
+// through a getter) is measured as any other text.
+template <std::size_t Capacity>
+inline std::size_t RoomTextLength(const char* room) {
+  static_assert(Capacity > 8 && Capacity <= 16, "room of 9 to 16 bytes");
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::uint64_t low;
+  std::memcpy(&low, room, 8);
+  if (const std::uint64_t z = ZeroBytes(low)) return static_cast<std::size_t>(__builtin_ctzll(z)) >> 3;
+  std::uint64_t high = 0;
+  std::memcpy(&high, room + 8, Capacity - 8);
+  // Bytes past the room are loaded as zero: only marks inside it count.
+  const std::uint64_t inside =
+      Capacity == 16 ? ~0ull : (1ull << (8 * (Capacity - 8))) - 1;
+  if (const std::uint64_t z = ZeroBytes(high) & inside)
+    return 8 + (static_cast<std::size_t>(__builtin_ctzll(z)) >> 3);
+#endif
+  return TextLength(room);
+}
+
+// The length of the text of a slot that may point into its room; 0 for null.
+template <std::size_t Capacity>
+inline std::size_t SlotTextLength(const char* text, const char* room) {
+  return text == room ? RoomTextLength<Capacity>(room) : TextLengthOrZero(text);
+}
+
+// Copies `n` bytes (1 to 16) with at most two overlapping moves of one width.
+inline void CopyShort(unsigned char* to, const char* from, std::size_t n) {
+  if (n >= 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else {
+    const unsigned char a = from[0], b = from[n >> 1], c = from[n - 1];
+    to[0] = a;
+    to[n >> 1] = b;
+    to[n - 1] = c;
+  }
+}
+
 // The unsigned integer of a field width, for moving fields as whole words.
 template <unsigned W> struct Word;
 template <> struct Word<2> { typedef std::uint16_t Type; };

@@ -13,6 +13,10 @@
 
 #include "param/ImageIO.h"
 
+namespace korimage {
+struct ParamClassTable;
+}
+
 class KorParamAccess {
 public:
   // Value storage as a number. While the type code is PT_STRING the storage holds the owned
@@ -83,6 +87,20 @@ public:
   static bool CopiedWhole(ParameterDesc& copy, ParameterDesc& source);
   // Equality of two parameters that both carry PT_DEVICETABLE.
   static int EqualDeviceTables(Parameter& a, Parameter& b);
+
+  // Descriptor images measured and written in line (ParamImage.h): the same sizes and bytes
+  // as the GetSize and Save of the objects, for the catalogue's loops.
+  static unsigned long ParamSize(Parameter& p, const korimage::ParamClassTable& classes);
+  template <bool Swap>
+  static unsigned char* SaveParam(Parameter& p, unsigned char* cursor,
+                                  const korimage::ParamClassTable& classes);
+  static unsigned long DescSize(ParameterDesc& desc, const korimage::ParamClassTable& classes);
+  template <bool Swap>
+  static unsigned char* SaveDesc(ParameterDesc& desc, unsigned char* cursor,
+                                 const korimage::ParamClassTable& classes);
+  static unsigned long BaseSize(Parameter& p);
+  template <bool Swap>
+  static unsigned char* SaveBase(Parameter& p, unsigned char* cursor);
 };
 
 // The low 32 bits of a step, as the stored 32-bit arithmetic sees it on every platform.

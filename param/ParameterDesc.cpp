@@ -7,14 +7,12 @@
 #include <new>
 
 #include "param/ParamAccess.h"
+#include "param/ParamImage.h"
 #include "param/ParamText.h"
 
 namespace {
 
 const unsigned long kDescFixedBytes = 10;  // size, id and the zero bytes of both texts
-
-// A parameter standing in for a missing one in GetSize and Save: the PT_NONE image.
-const unsigned long kNoParameterBytes = 4;
 
 }  // namespace
 
@@ -147,16 +145,9 @@ unsigned char* ParameterDesc::Save(unsigned char* cursor) { return Save(cursor, 
 
 // One pass: the size field is written last, from what the parts took (exactly GetSize()).
 unsigned char* ParameterDesc::Save(unsigned char* cursor, int swap) {
-  KorImageWriter writer(cursor + 4, swap);
-  writer.PutI32(m_lId);
-  writer.PutText(m_pszName);
-  writer.PutText(m_pszComment);
-  if (m_pParameter)
-    writer.SetCursor(m_pParameter->Save(writer.Cursor(), swap));
-  else
-    writer.PutI32(PT_NONE);
-  writer.PatchU32(cursor, static_cast<std::uint32_t>(writer.Cursor() - cursor));
-  return writer.Cursor();
+  const korimage::ParamClassTable& classes = korimage::ParamClasses();
+  return swap ? KorParamAccess::SaveDesc<true>(*this, cursor, classes)
+              : KorParamAccess::SaveDesc<false>(*this, cursor, classes);
 }
 
 unsigned char* ParameterDesc::Load(unsigned char* cursor) { return Load(cursor, 0); }
@@ -181,8 +172,7 @@ unsigned char* ParameterDesc::LoadChecked(unsigned char* cursor, unsigned long l
 }
 
 unsigned long ParameterDesc::GetSize() {
-  return korimage::TextLengthOrZero(m_pszName) + korimage::TextLengthOrZero(m_pszComment) +
-         kDescFixedBytes + (m_pParameter ? m_pParameter->GetSize() : kNoParameterBytes);
+  return KorParamAccess::DescSize(*this, korimage::ParamClasses());
 }
 
 ParameterType ParameterDesc::GetType() { return m_pParameter ? m_pParameter->GetType() : PT_NONE; }

@@ -12,6 +12,7 @@
 
 #include "device/DeviceAccess.h"
 #include "param/ParamAccess.h"
+#include "param/ParamImage.h"
 
 namespace {
 
@@ -181,4 +182,21 @@ bool KorParamAccess::CopiedWhole(ParameterDesc& copy, ParameterDesc& source) {
 
 int KorParamAccess::EqualDeviceTables(Parameter& a, Parameter& b) {
   return KorDeviceAccess::EqualDeviceTables(a, b);
+}
+
+const korimage::ParamClassTable& korimage::ParamClasses() {
+  struct Probe {
+    static ParamClassTable Make() {
+      ParameterSimple simple(PT_NONE);
+      ParameterSubRange subRange;
+      ParameterSubRangeReal subRangeReal;
+      ParameterSubRangeLReal subRangeLReal;
+      ParameterEnum enumeration;
+      ParamClassTable t = {FirstWord(&simple), FirstWord(&subRange), FirstWord(&subRangeReal),
+                           FirstWord(&subRangeLReal), FirstWord(&enumeration)};
+      return t;
+    }
+  };
+  static const ParamClassTable classes = Probe::Make();
+  return classes;
 }

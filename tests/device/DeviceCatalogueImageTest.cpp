@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "device/DeviceTestSupport.h"
@@ -206,6 +209,121 @@ TEST(DeviceCatalogue, WithoutMemoryNothingIsAddedAndLoadsFail) {
   EXPECT_EQ(0ul, table.GetCount());
   HeapProbe::failAll() = false;
   EXPECT_EQ(image.data() + image.size(), table.LoadChecked(image.data(), image.size()));
+}
+
+// The image of each part as it writes it itself: the oracle for the catalogue's in-line save.
+struct PartImage {
+  int swap;
+  Bytes bytes;
+  void Word(const void* field, size_t width) {
+    const unsigned char* b = static_cast<const unsigned char*>(field);
+    Bytes w(b, b + width);
+    if (swap) std::reverse(w.begin(), w.end());
+    bytes.insert(bytes.end(), w.begin(), w.end());
+  }
+  void U32(uint32_t v) { Word(&v, 4); }
+  void Text(const char* text) { bytes.insert(bytes.end(), text, text + std::strlen(text) + 1); }
+  void Patch(size_t at) {
+    uint32_t size = static_cast<uint32_t>(bytes.size() - at);
+    if (swap) size = __builtin_bswap32(size);
+    std::memcpy(&bytes[at], &size, 4);
+  }
+  void Desc(ParameterDesc& d) {
+    const size_t at = bytes.size();
+    U32(0);
+    U32(static_cast<uint32_t>(d.GetId()));
+    Text(d.GetName());
+    Text(d.GetComment());
+    if (Parameter* p = d.GetParameter()) {
+      Bytes own(p->GetSize() + 1);
+      own.resize(static_cast<size_t>(p->Save(own.data(), swap) - own.data()));
+      bytes.insert(bytes.end(), own.begin(), own.end());
+    } else {
+      U32(PT_NONE);
+    }
+    Patch(at);
+  }
+  void Device(DeviceDescription& d) {
+    const size_t at = bytes.size();
+    U32(0);
+    U32(0);
+    Word(&d.GetGUID(), 16);
+    U32(static_cast<uint32_t>(d.GetFlags()));
+    U32(static_cast<uint32_t>(d.GetAddress()));
+    U32(static_cast<uint32_t>(d.GetNumOfDWords()));
+    for (char* text : {d.GetName(), d.GetProjectName(), d.GetInstanceName(), d.GetInfoText()})
+      Text(text);
+    U32(static_cast<uint32_t>(d.GetCount()));
+    for (unsigned long i = 0; i < d.GetCount(); ++i) Desc(*d.GetParameter(i));
+    Patch(at);
+  }
+};
+
+// Parameters whose class and type code differ (after a trusted load), texts at both edges
+// of their rooms and beyond, texts shortened through a getter, entries without text, a
+// missing parameter and a nested table: the catalogue writes each part as the part does.
+TEST(DeviceCatalogue, SaveWritesEveryPartAsThePartDoes) {
+  DeviceDescription d(T("fifteen-chars-x"), T("sixteen-chars-xy"), 0);
+  d.SetInfoText(T("info"));
+  GUID guid = MakeGuid(7);
+  d.SetGUID(guid);
+  d.SetFlags(0x81, 1);
+  d.SetAddress(0x1234);
+
+  ParameterDesc enumCode(1, T("room-name-15-ch"), PT_DINT, T("eleven-char"));
+  const Bytes enumImage = Hex("0F000000 2A000000");  // an ENUM code in a simple parameter
+  enumCode.GetParameter()->Load(const_cast<unsigned char*>(enumImage.data()), 0);
+  ParameterDesc dintRange(2, T("heap-name-16-chr"), 0L, 100L, T("twelve-chars"));
+  const Bytes dintImage = Hex("04000000 05000000 FEFFFFFF 09000000");  // DINT code in a subrange
+  dintRange.GetParameter()->Load(const_cast<unsigned char*>(dintImage.data()), 0);
+  ParameterEnum values;
+  values.AddValue(1, T("an entry text of 20 c"));
+  values.AddValue(2, T(""));
+  values.AddValue(-3, T("fifteen-chars-x"));
+  values.AddValue(4, 0);
+  ParameterDesc choice(3, T("Mode"), &values, 0);
+  ParameterDesc longText(4, 0, PT_STRING, T("a comment far too long for any room"));
+  longText.GetParameter()->SetValue(T("a text value of forty characters, or so."));
+  ParameterDesc noText(5, T("Tag"), PT_STRING, 0);
+  ParameterDesc shortened(6, T("Shortened"), PT_LREAL, T("mm"));
+  shortened.GetName()[2] = 0;
+  shortened.GetComment()[1] = 0;
+  ParameterDesc lreal(7, T("Span"), -1.5, 2.5, T("m"));
+  ParameterDesc real(8, T("Gain"), 0.25f, 4.0f, 0);
+  ParameterDesc none;
+  none.Load(nullptr);
+  ASSERT_EQ(nullptr, none.GetParameter());
+  ParameterDeviceTable nested;
+  DeviceDescription inner(T("inner"), 0, T("I"));
+  inner.AddParameter(&choice);
+  nested.AddDevice(&inner);
+  ParameterDesc table(9, T("Table"), &nested, 0);
+  for (ParameterDesc* desc : {&enumCode, &dintRange, &choice, &longText, &noText, &shortened,
+                              &lreal, &real, &none, &table})
+    d.AddParameter(desc);
+  d.GetParameter(0)->GetName()[4] = 0;  // in the copy's room, too
+
+  DeviceTable catalogue;
+  catalogue.AddDevice(&d);
+  catalogue.AddDevice(&inner);
+  catalogue.AddDevice(&d);
+  for (int swap : {0, 1}) {
+    SCOPED_TRACE(swap);
+    PartImage expected{swap, {}};
+    expected.U32(0);
+    expected.U32(3);
+    for (unsigned long i = 0; i < catalogue.GetCount(); ++i)
+      expected.Device(*catalogue.GetDevice(i));
+    EXPECT_EQ(ShowBytes(expected.bytes), ShowBytes(SaveImage(catalogue, swap)));
+    PartImage device{swap, {}};
+    device.Device(*catalogue.GetDevice(0));
+    EXPECT_EQ(device.bytes, SaveImage(*catalogue.GetDevice(0), swap));
+    for (unsigned long i = 0; i < d.GetCount(); ++i) {
+      PartImage desc{swap, {}};
+      desc.Desc(*d.GetParameter(i));
+      EXPECT_EQ(desc.bytes, SaveImage(*d.GetParameter(i), swap)) << i;
+    }
+  }
 }
 
 }  // namespace

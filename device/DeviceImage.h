@@ -1,0 +1,58 @@
+// DeviceImage.h - device descriptions measured and written in line, for the table's loops.
+//
+// The same sizes and bytes as DeviceDescription::GetSize and Save, with the byte order a
+// template argument and texts in rooms measured a word at a time.
+#ifndef KORUTIL_DEVICE_DEVICEIMAGE_H
+#define KORUTIL_DEVICE_DEVICEIMAGE_H
+
+#include <korutil/Device.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "device/DeviceAccess.h"
+#include "param/ParamImage.h"
+
+inline unsigned long KorDeviceAccess::DeviceSize(DeviceDescription& d,
+                                                 const korimage::ParamClassTable& classes) {
+  using namespace korimage;
+  const unsigned long room = sizeof d.m_acTextRoom[0];
+  unsigned long size = 44 + SlotTextLength<room>(d.m_pszName, d.m_acTextRoom[0]) +
+                       SlotTextLength<room>(d.m_pszProjectName, d.m_acTextRoom[1]) +
+                       SlotTextLength<room>(d.m_pszInstanceName, d.m_acTextRoom[2]) +
+                       SlotTextLength<room>(d.m_pszInfoText, d.m_acTextRoom[3]);
+  ParameterDesc** descs = d.m_ppParams;
+  const unsigned int count = d.m_nCount;
+  for (unsigned int i = 0; i < count; ++i) {
+    size += KorParamAccess::DescSize(*descs[i], classes);
+  }
+  return size;
+}
+
+template <bool Swap>
+inline unsigned char* KorDeviceAccess::SaveDevice(DeviceDescription& d, unsigned char* cursor,
+                                                  const korimage::ParamClassTable& classes) {
+  using namespace korimage;
+  const std::size_t room = sizeof d.m_acTextRoom[0];
+  unsigned char* next = Put32<Swap>(cursor + 4, &d.m_nReserved);
+  std::memcpy(next, &d.m_guid, sizeof d.m_guid);
+  if (Swap) ReverseBytes(next, sizeof d.m_guid);  // one 16-byte field
+  next += sizeof d.m_guid;
+  next = Put32<Swap>(next, &d.m_dwFlags);
+  next = Put32<Swap>(next, &d.m_dwAddress);
+  next = Put32<Swap>(next, &d.m_dwNumOfDWords);
+  next = PutSlotText<room>(next, d.m_pszName, d.m_acTextRoom[0]);
+  next = PutSlotText<room>(next, d.m_pszProjectName, d.m_acTextRoom[1]);
+  next = PutSlotText<room>(next, d.m_pszInstanceName, d.m_acTextRoom[2]);
+  next = PutSlotText<room>(next, d.m_pszInfoText, d.m_acTextRoom[3]);
+  next = Put32<Swap>(next, &d.m_nCount);
+  ParameterDesc** descs = d.m_ppParams;
+  const unsigned int count = d.m_nCount;
+  for (unsigned int i = 0; i < count; ++i) {
+    next = KorParamAccess::SaveDesc<Swap>(*descs[i], next, classes);
+  }
+  PutWord<Swap>(cursor, static_cast<std::uint32_t>(next - cursor));
+  return next;
+}
+
+#endif
