@@ -56,7 +56,8 @@ public:
   // A description's image size and image, as its GetSize and Save give them (DeviceImage.h).
   static unsigned long DeviceSize(DeviceDescription& device,
                                   const korimage::ParamClassTable& classes);
-  template <bool Swap>
+  // `Wide`: the caller owns 16 bytes past the device's image (DeviceImage.h).
+  template <bool Swap, bool Wide>
   static unsigned char* SaveDevice(DeviceDescription& device, unsigned char* cursor,
                                    const korimage::ParamClassTable& classes);
 

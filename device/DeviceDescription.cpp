@@ -172,8 +172,8 @@ unsigned long DeviceDescription::GetSize() {
 // One pass: the size field is written last, from what the parts took (exactly GetSize()).
 unsigned char* DeviceDescription::Save(unsigned char* cursor, int swap) {
   const korimage::ParamClassTable& classes = korimage::ParamClasses();
-  return swap ? KorDeviceAccess::SaveDevice<true>(*this, cursor, classes)
-              : KorDeviceAccess::SaveDevice<false>(*this, cursor, classes);
+  return swap ? KorDeviceAccess::SaveDevice<true, false>(*this, cursor, classes)
+              : KorDeviceAccess::SaveDevice<false, false>(*this, cursor, classes);
 }
 
 unsigned char* DeviceDescription::Save(unsigned char* cursor) { return Save(cursor, 0); }

@@ -1,7 +1,10 @@
 // DeviceImage.h - device descriptions measured and written in line, for the table's loops.
 //
 // The same sizes and bytes as DeviceDescription::GetSize and Save, with the byte order a
-// template argument and texts in rooms measured a word at a time.
+// template argument and texts in rooms measured a word at a time. A table writes every
+// device but its last one `Wide` (texts in rooms moved with their whole room, see
+// PutSlotText): what that writes past a device's image lies inside the next device's image,
+// at least 44 bytes long, which is written after it.
 #ifndef KORUTIL_DEVICE_DEVICEIMAGE_H
 #define KORUTIL_DEVICE_DEVICEIMAGE_H
 
@@ -29,7 +32,7 @@ inline unsigned long KorDeviceAccess::DeviceSize(DeviceDescription& d,
   return size;
 }
 
-template <bool Swap>
+template <bool Swap, bool Wide>
 inline unsigned char* KorDeviceAccess::SaveDevice(DeviceDescription& d, unsigned char* cursor,
                                                   const korimage::ParamClassTable& classes) {
   using namespace korimage;
@@ -41,15 +44,15 @@ inline unsigned char* KorDeviceAccess::SaveDevice(DeviceDescription& d, unsigned
   next = Put32<Swap>(next, &d.m_dwFlags);
   next = Put32<Swap>(next, &d.m_dwAddress);
   next = Put32<Swap>(next, &d.m_dwNumOfDWords);
-  next = PutSlotText<room>(next, d.m_pszName, d.m_acTextRoom[0]);
-  next = PutSlotText<room>(next, d.m_pszProjectName, d.m_acTextRoom[1]);
-  next = PutSlotText<room>(next, d.m_pszInstanceName, d.m_acTextRoom[2]);
-  next = PutSlotText<room>(next, d.m_pszInfoText, d.m_acTextRoom[3]);
+  next = PutSlotText<room, Wide>(next, d.m_pszName, d.m_acTextRoom[0]);
+  next = PutSlotText<room, Wide>(next, d.m_pszProjectName, d.m_acTextRoom[1]);
+  next = PutSlotText<room, Wide>(next, d.m_pszInstanceName, d.m_acTextRoom[2]);
+  next = PutSlotText<room, Wide>(next, d.m_pszInfoText, d.m_acTextRoom[3]);
   next = Put32<Swap>(next, &d.m_nCount);
   ParameterDesc** descs = d.m_ppParams;
   const unsigned int count = d.m_nCount;
   for (unsigned int i = 0; i < count; ++i) {
-    next = KorParamAccess::SaveDesc<Swap>(*descs[i], next, classes);
+    next = KorParamAccess::SaveDesc<Swap, Wide>(*descs[i], next, classes);
   }
   PutWord<Swap>(cursor, static_cast<std::uint32_t>(next - cursor));
   return next;

@@ -142,9 +142,11 @@ template <bool Swap>
 unsigned char* SaveDevices(DeviceDescription** devices, unsigned int count,
                            unsigned char* cursor) {
   const korimage::ParamClassTable& classes = korimage::ParamClasses();
-  for (unsigned int i = 0; i < count; ++i)
-    cursor = KorDeviceAccess::SaveDevice<Swap>(*devices[i], cursor, classes);
-  return cursor;
+  if (!count) return cursor;
+  // Every device but the last has the next one's image (44 bytes at least) after it.
+  for (unsigned int i = 0; i + 1 < count; ++i)
+    cursor = KorDeviceAccess::SaveDevice<Swap, true>(*devices[i], cursor, classes);
+  return KorDeviceAccess::SaveDevice<Swap, false>(*devices[count - 1], cursor, classes);
 }
 
 }  // namespace

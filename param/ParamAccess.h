@@ -91,11 +91,11 @@ public:
   // Descriptor images measured and written in line (ParamImage.h): the same sizes and bytes
   // as the GetSize and Save of the objects, for the catalogue's loops.
   static unsigned long ParamSize(Parameter& p, const korimage::ParamClassTable& classes);
-  template <bool Swap>
+  template <bool Swap, bool Wide>
   static unsigned char* SaveParam(Parameter& p, unsigned char* cursor,
                                   const korimage::ParamClassTable& classes);
   static unsigned long DescSize(ParameterDesc& desc, const korimage::ParamClassTable& classes);
-  template <bool Swap>
+  template <bool Swap, bool Wide>
   static unsigned char* SaveDesc(ParameterDesc& desc, unsigned char* cursor,
                                  const korimage::ParamClassTable& classes);
   static unsigned long BaseSize(Parameter& p);

@@ -82,12 +82,21 @@ inline unsigned char* PutText(unsigned char* cursor, const char* text, std::size
   return cursor + length + 1;
 }
 
-// A slot's text (null: the empty text).
-template <std::size_t Capacity>
+// A slot's text (null: the empty text). With `Wide`, a text in its room is written with
+// the whole room in one move: the bytes after its zero byte land where the following fields
+// go and are overwritten by them, so the caller must own `Capacity` bytes from `cursor` on.
+template <std::size_t Capacity, bool Wide>
 inline unsigned char* PutSlotText(unsigned char* cursor, const char* text, const char* room) {
   if (!text) {
     *cursor = 0;
     return cursor + 1;
+  }
+  if (Wide && text == room) {
+    const std::size_t length = RoomTextLength<Capacity>(room);
+    if (length < Capacity) {
+      std::memcpy(cursor, room, Capacity);
+      return cursor + length + 1;
+    }
   }
   return PutText(cursor, text, SlotTextLength<Capacity>(text, room));
 }
@@ -125,8 +134,9 @@ inline unsigned long KorParamAccess::ParamSize(Parameter& p,
   }
 }
 
-// Writes the image of `p` as p.Save(cursor, Swap) does; returns the end.
-template <bool Swap>
+// Writes the image of `p` as p.Save(cursor, Swap) does; returns the end. `Wide`: the
+// caller owns 16 bytes past it (see PutSlotText).
+template <bool Swap, bool Wide>
 inline unsigned char* KorParamAccess::SaveParam(Parameter& p, unsigned char* cursor,
                                                 const korimage::ParamClassTable& classes) {
   using namespace korimage;
@@ -155,7 +165,7 @@ inline unsigned char* KorParamAccess::SaveParam(Parameter& p, unsigned char* cur
       for (unsigned int i = 0; i < e.m_nCount; ++i) {
         const EnumVal& entry = *e.m_ppValues[i];
         cursor = Put32<Swap>(cursor, &entry.m_lValue);
-        cursor = PutSlotText<sizeof entry.m_acTextRoom>(cursor, entry.m_pszText,
+        cursor = PutSlotText<sizeof entry.m_acTextRoom, Wide>(cursor, entry.m_pszText,
                                                         entry.m_acTextRoom);
       }
       return cursor;
@@ -176,17 +186,18 @@ inline unsigned long KorParamAccess::DescSize(ParameterDesc& desc,
 }
 
 // Writes a descriptor's image as desc.Save(cursor, Swap) does; returns the end. The size
-// field is written last, from what the parts took.
-template <bool Swap>
+// field is written last, from what the parts took. `Wide` (see PutSlotText): the caller
+// owns 16 bytes past the descriptor's image.
+template <bool Swap, bool Wide>
 inline unsigned char* KorParamAccess::SaveDesc(ParameterDesc& desc, unsigned char* cursor,
                                                const korimage::ParamClassTable& classes) {
   using namespace korimage;
   unsigned char* next = Put32<Swap>(cursor + 4, &desc.m_lId);
-  next = PutSlotText<sizeof desc.m_acNameRoom>(next, desc.m_pszName, desc.m_acNameRoom);
-  next = PutSlotText<sizeof desc.m_acCommentRoom>(next, desc.m_pszComment,
+  next = PutSlotText<sizeof desc.m_acNameRoom, Wide>(next, desc.m_pszName, desc.m_acNameRoom);
+  next = PutSlotText<sizeof desc.m_acCommentRoom, Wide>(next, desc.m_pszComment,
                                                   desc.m_acCommentRoom);
   if (desc.m_pParameter) {
-    next = SaveParam<Swap>(*desc.m_pParameter, next, classes);
+    next = SaveParam<Swap, Wide>(*desc.m_pParameter, next, classes);
   } else {
     const std::int32_t none = PT_NONE;
     next = Put32<Swap>(next, &none);

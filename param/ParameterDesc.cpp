@@ -146,8 +146,8 @@ unsigned char* ParameterDesc::Save(unsigned char* cursor) { return Save(cursor, 
 // One pass: the size field is written last, from what the parts took (exactly GetSize()).
 unsigned char* ParameterDesc::Save(unsigned char* cursor, int swap) {
   const korimage::ParamClassTable& classes = korimage::ParamClasses();
-  return swap ? KorParamAccess::SaveDesc<true>(*this, cursor, classes)
-              : KorParamAccess::SaveDesc<false>(*this, cursor, classes);
+  return swap ? KorParamAccess::SaveDesc<true, false>(*this, cursor, classes)
+              : KorParamAccess::SaveDesc<false, false>(*this, cursor, classes);
 }
 
 unsigned char* ParameterDesc::Load(unsigned char* cursor) { return Load(cursor, 0); }

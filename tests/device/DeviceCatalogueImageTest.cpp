@@ -303,15 +303,21 @@ TEST(DeviceCatalogue, SaveWritesEveryPartAsThePartDoes) {
     d.AddParameter(desc);
   d.GetParameter(0)->GetName()[4] = 0;  // in the copy's room, too
 
+  // A device ending in a short name and a one-byte value, and one without any part, so that
+  // the next device's image starts right after a text (and the table ends after one).
+  DeviceDescription tail(T("t"), 0, 0);
+  ParameterDesc flag(1, T("On"), PT_BOOL, 0);
+  tail.AddParameter(&flag);
+  DeviceDescription empty;
+
   DeviceTable catalogue;
-  catalogue.AddDevice(&d);
-  catalogue.AddDevice(&inner);
-  catalogue.AddDevice(&d);
+  for (DeviceDescription* device : {&d, &inner, &tail, &empty, &d, &tail})
+    catalogue.AddDevice(device);
   for (int swap : {0, 1}) {
     SCOPED_TRACE(swap);
     PartImage expected{swap, {}};
     expected.U32(0);
-    expected.U32(3);
+    expected.U32(6);
     for (unsigned long i = 0; i < catalogue.GetCount(); ++i)
       expected.Device(*catalogue.GetDevice(i));
     EXPECT_EQ(ShowBytes(expected.bytes), ShowBytes(SaveImage(catalogue, swap)));
