@@ -216,9 +216,14 @@ void CheckRealText(double value) {
   Require(length < kKorRealTextSize && out[length] == 0 && std::strlen(out.data()) == length);
   Require(ModelRealText(value) == out.data());
   if (std::isfinite(value)) {
-    // The text reads back to within half a unit of its tenth digit.
+    // The text reads back to within half a unit of its tenth digit, plus the half unit in
+    // the last place that reading the decimal text back into a double may add.
     const double back = CheckedParse(out.data());
-    if (std::fabs(value) < 1e308) Require(std::fabs(back - value) <= 5.0000001e-10 * std::fabs(value));
+    if (std::fabs(value) < 1e308) {
+      const double halfDigit = 5e-10 * std::fabs(value) * (1 + 1e-15);
+      const double lastPlace = std::fabs(std::nextafter(back, INFINITY) - back);
+      Require(std::fabs(back - value) <= halfDigit + lastPlace);
+    }
   }
 }
 
