@@ -121,8 +121,9 @@ private:
   ParameterDesc** m_ppParams = nullptr;  // owned descriptors in list order; null while there are none
   unsigned int m_nCapacity = 0;           // slots in m_ppParams
   // Room inside the description for short texts (name, project name, instance name, info
-  // text), so that they need no heap block; longer texts get one of their own.
-  char m_acTextRoom[4][16];
+  // text), so that they need no heap block; longer texts get one of their own. The rooms
+  // start zeroed: saving copies whole rooms, bytes past a text's zero included.
+  char m_acTextRoom[4][16] = {};
 };
 
 // An ordered collection of owned device descriptions.

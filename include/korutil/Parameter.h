@@ -232,7 +232,7 @@ private:
   friend class KorParamAccess;
   int m_lValue;
   char* m_pszText;  // points into m_acTextRoom when the text fits there, else a heap block
-  char m_acTextRoom[16];
+  char m_acTextRoom[16] = {};
 };
 
 // A 32-bit value meant to be one of an ordered list of named values (code 15).
@@ -355,10 +355,10 @@ private:
   // Room inside the descriptor for its parameter and its short texts, so that a descriptor
   // is usually one heap block. Whatever does not fit gets a heap block of its own. (The
   // comment's room fills the gap after the id.)
-  char m_acCommentRoom[12];
+  char m_acCommentRoom[12] = {};  // rooms start zeroed: saving copies whole rooms
   Parameter* m_pParameter;
   alignas(8) unsigned char m_abParameterRoom[40];
-  char m_acNameRoom[16];
+  char m_acNameRoom[16] = {};
 };
 
 #endif
