@@ -24,17 +24,11 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzRequire.h"
+
 namespace {
 
 typedef std::vector<unsigned char> Bytes;
-
-// A broken property: the line tells which one; libFuzzer keeps the input.
-void RequireAt(bool condition, int line) {
-  if (condition) return;
-  std::fprintf(stderr, "%s:%d: property violated\n", __FILE__, line);
-  std::abort();
-}
-#define Require(condition) RequireAt((condition), __LINE__)
 
 // The image `object` saves now, checked against its own GetSize().
 template <typename T>

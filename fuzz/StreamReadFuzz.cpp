@@ -28,15 +28,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "FuzzRequire.h"
 
-// A broken property: the line tells which one; libFuzzer keeps the input.
-void RequireAt(bool condition, int line) {
-  if (condition) return;
-  std::fprintf(stderr, "%s:%d: property violated\n", __FILE__, line);
-  std::abort();
-}
-#define Require(condition) RequireAt((condition), __LINE__)
+namespace {
 
 const char kFill = '\xA5';
 

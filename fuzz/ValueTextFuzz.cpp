@@ -27,18 +27,11 @@
 #include <string>
 #include <vector>
 
+#include "FuzzRequire.h"
 #include "param/ParseParameterText.h"
 #include "param/RealText.h"
 
 namespace {
-
-// A broken property: the line tells which one; libFuzzer keeps the input.
-void RequireAt(bool condition, int line) {
-  if (condition) return;
-  std::fprintf(stderr, "%s:%d: property violated\n", __FILE__, line);
-  std::abort();
-}
-#define Require(condition) RequireAt((condition), __LINE__)
 
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 

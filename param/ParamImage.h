@@ -101,13 +101,6 @@ inline unsigned char* PutSlotText(unsigned char* cursor, const char* text, const
   return PutText(cursor, text, SlotTextLength<Capacity>(text, room));
 }
 
-// KorParamAccess::ValueWidth in line: a table by code.
-inline unsigned ValueWidthInLine(int code) {
-  static const unsigned char kWidths[20] = {0, 1, 1, 2, 4, 1, 2, 4, 4, 8,
-                                            0, 4, 4, 4, 8, 4, 1, 2, 4, 0};
-  return static_cast<unsigned>(code) < 20 ? kWidths[code] : 0;
-}
-
 }  // namespace korimage
 
 // The image size of `p`, as p.GetSize() gives it.
@@ -208,7 +201,7 @@ inline unsigned char* KorParamAccess::SaveDesc(ParameterDesc& desc, unsigned cha
 
 inline unsigned long KorParamAccess::BaseSize(Parameter& p) {
   if (p.m_type == PT_STRING) return 5 + korimage::TextLengthOrZero(p.m_pszValue);
-  return 4 + korimage::ValueWidthInLine(p.m_type);
+  return 4 + ValueWidth(p.m_type);
 }
 
 template <bool Swap>
@@ -222,7 +215,7 @@ inline unsigned char* KorParamAccess::SaveBase(Parameter& p, unsigned char* curs
     }
     return PutText(cursor, p.m_pszValue, TextLength(p.m_pszValue));
   }
-  switch (ValueWidthInLine(p.m_type)) {
+  switch (ValueWidth(p.m_type)) {
     case 1: *cursor = p.m_abValue[0]; return cursor + 1;
     case 2: {
       std::uint16_t v;

@@ -7,34 +7,6 @@
 #include "param/ParamAccess.h"
 #include "param/ParamText.h"
 
-unsigned KorParamAccess::ValueWidth(int code) {
-  switch (code) {
-    case PT_BOOL:
-    case PT_SINT:
-    case PT_BYTE:
-    case PT_USINT:
-      return 1;
-    case PT_INT:
-    case PT_WORD:
-    case PT_UINT:
-      return 2;
-    case PT_DINT:
-    case PT_DWORD:
-    case PT_REAL:
-    case PT_TIME:
-    case PT_SUBRANGE:
-    case PT_SUBRANGE_REAL:
-    case PT_ENUM:
-    case PT_UDINT:
-      return 4;
-    case PT_LREAL:
-    case PT_SUBRANGE_LREAL:
-      return 8;
-    default:  // PT_NONE, PT_STRING (a text), PT_DEVICETABLE and unknown codes
-      return 0;
-  }
-}
-
 bool KorParamAccess::ReadBase(Parameter& p, KorImageReader& reader) {
   std::int32_t code;
   if (!reader.GetI32(code)) return false;

@@ -73,14 +73,17 @@ const Bytes& SwappedReferenceImage() {
   return image;
 }
 
-void CheckedLoad(FaultInjector& inj, int swap) {
+// Loads the reference image (byte-swapped when `swap`) with `load` into an empty table, or
+// into one that already holds a device: the whole catalogue, or an empty table after a fault.
+template <typename Load>
+void LoadSweep(FaultInjector& inj, int swap, bool holdingADevice, Load load) {
   Bytes image = swap ? SwappedReferenceImage() : ReferenceImage();
   {
-    DeviceTable t;
+    DeviceTable t = holdingADevice ? OneDeviceTable() : DeviceTable();
     unsigned char* end;
     {
       ArmedScope armed(inj);
-      end = t.LoadChecked(image.data(), static_cast<unsigned long>(image.size()), swap);
+      end = load(t, image);
     }
     if (end) {
       EXPECT_EQ(end, image.data() + image.size());
@@ -93,27 +96,17 @@ void CheckedLoad(FaultInjector& inj, int swap) {
   ExpectNothingHeld(inj);
 }
 
+void CheckedLoad(FaultInjector& inj, int swap) {
+  LoadSweep(inj, swap, false, [swap](DeviceTable& t, Bytes& image) {
+    return t.LoadChecked(image.data(), static_cast<unsigned long>(image.size()), swap);
+  });
+}
+
 void CheckedLoad(FaultInjector& inj) { CheckedLoad(inj, 0); }
 void CheckedLoadSwapped(FaultInjector& inj) { CheckedLoad(inj, 1); }
 
 void TrustedLoad(FaultInjector& inj) {
-  Bytes image = ReferenceImage();
-  {
-    DeviceTable t = OneDeviceTable();
-    unsigned char* end;
-    {
-      ArmedScope armed(inj);
-      end = t.Load(image.data());
-    }
-    if (end) {
-      EXPECT_EQ(end, image.data() + image.size());
-      EXPECT_TRUE(IsReference(t));
-    } else {
-      EXPECT_TRUE(inj.Injected());
-      EXPECT_EQ(t.GetCount(), 0u);
-    }
-  }
-  ExpectNothingHeld(inj);
+  LoadSweep(inj, 0, true, [](DeviceTable& t, Bytes& image) { return t.Load(image.data()); });
 }
 
 void CopyConstruct(FaultInjector& inj) {
