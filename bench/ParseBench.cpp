@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "BenchPairs.h"
-#include "param/RealText.h"
+#include "number/RealText.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "BenchPairs.h"
-#include "param/ParseParameterText.h"
+#include "number/ParseParameterText.h"
 
 namespace {
 

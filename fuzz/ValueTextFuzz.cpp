@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "FuzzRequire.h"
-#include "param/ParseParameterText.h"
-#include "param/RealText.h"
+#include "number/ParseParameterText.h"
+#include "number/RealText.h"
 
 namespace {
 

@@ -3,14 +3,6 @@
 
 #include <cstring>
 
-void korimage::ReverseBytes(unsigned char* bytes, unsigned width) {
-  for (unsigned i = 0, j = width - 1; width && i < j; ++i, --j) {
-    const unsigned char b = bytes[i];
-    bytes[i] = bytes[j];
-    bytes[j] = b;
-  }
-}
-
 bool KorImageReader::GetText(const char*& text, std::size_t& length) {
   if (m_failed) return false;
   const char* start = reinterpret_cast<const char*>(m_cursor);

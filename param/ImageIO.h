@@ -12,14 +12,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "number/ByteReverse.h"
+
 namespace korimage {
 
-inline std::uint16_t Reverse(std::uint16_t v) { return __builtin_bswap16(v); }
-inline std::uint32_t Reverse(std::uint32_t v) { return __builtin_bswap32(v); }
-inline std::uint64_t Reverse(std::uint64_t v) { return __builtin_bswap64(v); }
-
-// Reverses `width` bytes in place (any width; the GUID is 16).
-void ReverseBytes(unsigned char* bytes, unsigned width);
+inline std::uint16_t Reverse(std::uint16_t v) { return KorByteReverse(v); }
+inline std::uint32_t Reverse(std::uint32_t v) { return KorByteReverse(v); }
+inline std::uint64_t Reverse(std::uint64_t v) { return KorByteReverse(v); }
+inline void ReverseBytes(unsigned char* bytes, unsigned width) { KorReverseBytes(bytes, width); }
 
 // Texts of images are mostly short: their first bytes are looked at here, in line, and only
 // a longer text is handed to the C library.

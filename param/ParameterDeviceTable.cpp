@@ -10,7 +10,7 @@
 
 #include "device/DeviceAccess.h"
 #include "param/ParamAccess.h"
-#include "param/ParseParameterText.h"
+#include "number/ParseParameterText.h"
 
 namespace {
 

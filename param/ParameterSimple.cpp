@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "number/CharClass.h"
+#include "number/ParseParameterText.h"
+#include "number/RealText.h"
 #include "param/ParamAccess.h"
 #include "param/ParamText.h"
-#include "param/ParseParameterText.h"
-#include "param/RealText.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void StoreInteger(Parameter& p, unsigned width, std::int64_t value) {
 
 // Skips white space at both ends and compares with `word`, ignoring ASCII case.
 bool IsWord(const char* text, const char* word) {
-  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+  while (KorIsSpace(*text)) ++text;
   const std::size_t length = std::strlen(word);
   for (std::size_t i = 0; i < length; ++i) {
     char c = text[i];
@@ -76,7 +77,7 @@ bool IsWord(const char* text, const char* word) {
     if (c != word[i]) return false;
   }
   for (text += length; *text; ++text)
-    if (!(*text == ' ' || (*text >= '\t' && *text <= '\r'))) return false;
+    if (!KorIsSpace(*text)) return false;
   return true;
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "param/ParamAccess.h"
-#include "param/ParseParameterText.h"
+#include "number/ParseParameterText.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "param/ParamAccess.h"
-#include "param/ParseParameterText.h"
-#include "param/RealText.h"
+#include "number/ParseParameterText.h"
+#include "number/RealText.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "param/ParamAccess.h"
-#include "param/ParseParameterText.h"
-#include "param/RealText.h"
+#include "number/ParseParameterText.h"
+#include "number/RealText.h"
 
 namespace {
 

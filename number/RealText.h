@@ -1,6 +1,6 @@
 // RealText.h - the display text of REAL and LREAL values: 10 significant digits.
-#ifndef KORUTIL_PARAM_REALTEXT_H
-#define KORUTIL_PARAM_REALTEXT_H
+#ifndef KORUTIL_NUMBER_REALTEXT_H
+#define KORUTIL_NUMBER_REALTEXT_H
 
 #include <cstdint>
 
@@ -26,19 +26,6 @@ bool KorRealTenDigitsFast(double value, std::uint64_t& digits, int& x);
 
 // The same through exact big-number arithmetic, for every finite value.
 void KorRealTenDigitsExact(double value, std::uint64_t& digits, int& x);
-
-// The high and low halves of the 128-bit product a * b from 32-bit pieces, for compilers
-// without a 128-bit integer type (MinGW i686).
-inline void KorMultiply64Portable(std::uint64_t a, std::uint64_t b, std::uint64_t& high,
-                                  std::uint64_t& low) {
-  const std::uint64_t aLow = static_cast<std::uint32_t>(a), aHigh = a >> 32;
-  const std::uint64_t bLow = static_cast<std::uint32_t>(b), bHigh = b >> 32;
-  const std::uint64_t ll = aLow * bLow, lh = aLow * bHigh, hl = aHigh * bLow, hh = aHigh * bHigh;
-  // Below 2^34: three terms each below 2^32.
-  const std::uint64_t middle = (ll >> 32) + static_cast<std::uint32_t>(lh) + static_cast<std::uint32_t>(hl);
-  high = hh + (lh >> 32) + (hl >> 32) + (middle >> 32);
-  low = (middle << 32) | static_cast<std::uint32_t>(ll);
-}
 
 // The nearest single-precision number to `value`, as the processor rounds it; infinite beyond
 // the single-precision range (the conversion itself would be undefined there).

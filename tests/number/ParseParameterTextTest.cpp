@@ -1,10 +1,11 @@
-// ParseDecimalTest.cpp - the quick decimal routes of the parameter text parser and of SetValue,
-// held to the C library's conversion bit for bit.
+// ParseParameterTextTest.cpp - the parameter text parser: its grammar, and its quick decimal
+// routes and those of SetValue held to the C library's conversion bit for bit.
 #include <korutil/Parameter.h>
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "number/ParseParameterText.h"
 #include "param/ParamAccess.h"
-#include "param/ParseParameterText.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void ExpectSameAsLibrary(const std::string& text, bool plainDecimal = true) {
 
 const double kInf = std::numeric_limits<double>::infinity();
 
-TEST(ParamParseDecimal, HardCasesRoundCorrectly) {
+TEST(NumberParseDecimal, HardCasesRoundCorrectly) {
   struct Case {
     const char* text;
     double value;
@@ -107,7 +108,7 @@ TEST(ParamParseDecimal, HardCasesRoundCorrectly) {
   }
 }
 
-TEST(ParamParseDecimal, TextsWithoutADecimalNumberOrWithAHash) {
+TEST(NumberParseDecimal, TextsWithoutADecimalNumberOrWithAHash) {
   const char* texts[] = {"",      " ",      "-",       "+.",      ".e5",     "abc",
                          "e5",    "1.5#FF", "16#FF",   "16 #FF",  "-16#FF",  "1e5#1",
                          "12 x#", "#12",    "2#1010",  " 8#777",  "10#99",   "16#-1",
@@ -147,7 +148,7 @@ std::string RandomDecimal(std::mt19937_64& random) {
   return text;
 }
 
-TEST(ParamParseDecimal, RandomTextsMatchTheLibrary) {
+TEST(NumberParseDecimal, RandomTextsMatchTheLibrary) {
   std::mt19937_64 random(61131);
   for (int i = 0; i < 100000; ++i) {
     const std::string text = RandomDecimal(random);
@@ -156,7 +157,7 @@ TEST(ParamParseDecimal, RandomTextsMatchTheLibrary) {
   }
 }
 
-TEST(ParamParseDecimal, RandomDoublesReadBackFromTheirShortestDigits) {
+TEST(NumberParseDecimal, RandomDoublesReadBackFromTheirShortestDigits) {
   // Every double of every magnitude, written with 17 significant digits and with fewer.
   std::mt19937_64 random(2026);
   char text[64];
@@ -201,7 +202,7 @@ void Midpoint(std::uint64_t m, int k, std::string& digits, int& scale) {
   scale = j < 0 ? -j : 0;
 }
 
-TEST(ParamParseDecimal, HalfwayCasesTieToEven) {
+TEST(NumberParseDecimal, HalfwayCasesTieToEven) {
   std::mt19937_64 random(1955);
   struct Pair {
     std::uint64_t m;
@@ -250,7 +251,7 @@ TEST(ParamParseDecimal, HalfwayCasesTieToEven) {
   }
 }
 
-TEST(ParamParseDecimal, IntegerRouteTakesOnlyPlainIntegers) {
+TEST(NumberParseDecimal, IntegerRouteTakesOnlyPlainIntegers) {
   struct Case {
     const char* text;
     bool taken;
@@ -370,6 +371,81 @@ TEST_F(SetValueAgainstLibrary, IntegerAndRealKinds) {
     Check(RandomDecimal(random));
     if (HasFatalFailure()) return;
   }
+}
+
+TEST(NumberParseText, Table) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"1500ms", 1500},
+      {"-2.5e3", -2500},
+      {"1.e+010", 1e10},
+      {"  +.5", 0.5},
+      {"5e", 5},
+      {"5e+", 5},
+      {"1,5", 1},
+      {"0.1000000015", 0.1000000015},
+      {"True", 0},
+      {"False", 0},
+      {"", 0},
+      {".", 0},
+      {"-", 0},
+      {"0x1A", 0},  // no hexadecimal floating point
+      {"inf", 0},
+      {"nan", 0},
+      {"16#FF", 255},
+      {"16#ff", 255},
+      {"2#1010", 10},
+      {"8#777", 511},
+      {"16#FFFFFFFF", 4294967295.0},
+      {"16#100000000", 4294967295.0},
+      {"16#-1", 4294967295.0},
+      {"16#-2", 4294967294.0},
+      {"16#-100000000", 4294967295.0},
+      {"16# ff", 255},
+      {"16#0x1F", 31},
+      {"16#0xZ", 0},
+      {"16#1_0", 1},
+      {"2#102", 2},
+      {"8#9", 0},
+      {" 16#FF", 255},
+      {"+16#FF", 255},
+      {"16 #FF", 255},
+      {"-16#FF", 0},
+      {"10#99", 0},
+      {"T#5s", 0},
+      {"#12", 0},
+      {"4294967312#1", 0},
+      {"16#FF#1", 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.value, ParseParameterText(c.text));
+  }
+  EXPECT_EQ(0, ParseParameterText(nullptr));
+  EXPECT_TRUE(std::isinf(ParseParameterText("1e999")));
+}
+
+TEST(NumberParseText, LongNumbersAndTheirDigits) {
+  // Longer than any fixed buffer: every digit still counts.
+  std::string text = "0." + std::string(300, '0') + "1";
+  EXPECT_EQ(1e-301, ParseParameterText(text.c_str()));
+  text = std::string(400, '1') + "e-399";
+  EXPECT_DOUBLE_EQ(1.1111111111111111, ParseParameterText(text.c_str()));
+}
+
+TEST(NumberParseText, PointIsADotInEveryLocale) {
+  const char* saved = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string restore = saved ? saved : "C";
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE") &&
+      !std::setlocale(LC_NUMERIC, "German_Germany.1252"))
+    GTEST_SKIP() << "no locale with a decimal comma";
+  const double dot = ParseParameterText("2.5");
+  const double comma = ParseParameterText("2,5");
+  std::setlocale(LC_NUMERIC, restore.c_str());
+  EXPECT_EQ(2.5, dot);
+  EXPECT_EQ(2, comma);
 }
 
 }  // namespace

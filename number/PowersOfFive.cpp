@@ -1,6 +1,6 @@
 // PowersOfFive.cpp - 128-bit mantissas of 5^q, q = -342..308, for decimal conversion.
-// Written by scripts/gen-powers-of-five.py; do not edit.
-#include "param/PowersOfFive.h"
+// Written by number/GeneratePowerTables.py; do not edit.
+#include "number/PowersOfFive.h"
 
 const std::uint64_t kKorPowersOfFive[651][2] = {
     {0xeef453d6923bd65au, 0x113faa2906a13b3fu},  // -342

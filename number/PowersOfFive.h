@@ -1,6 +1,6 @@
 // PowersOfFive.h - the table of 5^q mantissas that the decimal conversion multiplies by.
-#ifndef KORUTIL_PARAM_POWERSOFFIVE_H
-#define KORUTIL_PARAM_POWERSOFFIVE_H
+#ifndef KORUTIL_NUMBER_POWERSOFFIVE_H
+#define KORUTIL_NUMBER_POWERSOFFIVE_H
 
 #include <cstdint>
 

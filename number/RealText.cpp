@@ -4,13 +4,14 @@
 // they round exact ties. The digits come from one 64 x 128-bit product with a power of ten
 // whose error is bounded (see KorRealTenDigitsFast); the few values the bound cannot decide
 // are computed exactly with a small big-integer type.
-#include "param/RealText.h"
+#include "number/RealText.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "param/RealTextPow10.h"
+#include "number/PowersOfTen.h"
+#include "number/WideMultiply.h"
 
 namespace {
 
@@ -136,23 +137,6 @@ std::uint64_t ScaledDigits(std::uint64_t mantissa, int binaryExponent, int x, Bi
   return remainder.DivideSmallQuotient(divisor);
 }
 
-// The high and low halves of the 128-bit product a * b.
-#if defined(__SIZEOF_INT128__)
-__extension__ typedef unsigned __int128 KorU128;
-inline void Multiply64(std::uint64_t a, std::uint64_t b, std::uint64_t& high, std::uint64_t& low) {
-  const KorU128 product = static_cast<KorU128>(a) * b;
-  high = static_cast<std::uint64_t>(product >> 64);
-  low = static_cast<std::uint64_t>(product);
-}
-#else
-inline void Multiply64(std::uint64_t a, std::uint64_t b, std::uint64_t& high, std::uint64_t& low) {
-  KorMultiply64Portable(a, b, high, low);
-}
-#endif
-
-inline int LeadingZeros(std::uint64_t v) { return __builtin_clzll(v); }  // v != 0
-inline int TrailingZeros(std::uint64_t v) { return __builtin_ctzll(v); }  // v != 0
-
 // floor(e * log10(2)) for e from -1100 to 1100 (checked against exact arithmetic), the
 // multiplier being 2^18 * log10(2) cut off; binary exponents here lie in -1074 to 1023.
 inline int FloorLog10Pow2(int e) { return (e * 78913) >> 18; }
@@ -166,7 +150,7 @@ const std::uint64_t kPow5[23] = {
 // Whether mantissa * 2^exponent (mantissa non-zero, below 2^53) is a whole multiple of 10^n.
 bool IsMultipleOfPow10(std::uint64_t mantissa, int exponent, int n) {
   if (n > 22) return false;  // 5^n > 2^53 > mantissa
-  return TrailingZeros(mantissa) + exponent >= n && mantissa % kPow5[n] == 0;
+  return KorTrailingZeros64(mantissa) + exponent >= n && mantissa % kPow5[n] == 0;
 }
 
 // Two digits at a time.
@@ -199,9 +183,9 @@ int SignificantDigits(const char* digit) {
   tail ^= 0x3030303030303030ull;
   if (tail) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    return 10 - TrailingZeros(tail) / 8;
+    return 10 - KorTrailingZeros64(tail) / 8;
 #else
-    return 3 + (63 - LeadingZeros(tail)) / 8;
+    return 3 + (63 - KorLeadingZeros64(tail)) / 8;
 #endif
   }
   if (digit[1] != '0') return 2;
@@ -241,7 +225,7 @@ bool KorRealTenDigitsFast(double value, std::uint64_t& digits, int& x) {
     x = -1;
     return true;
   }
-  const int lead = LeadingZeros(mantissa);
+  const int lead = KorLeadingZeros64(mantissa);
   const std::uint64_t normal = mantissa << lead;
   const int x0 = FloorLog10Pow2(exponent - lead + 63);
   const int k = 9 - x0;
@@ -251,8 +235,8 @@ bool KorRealTenDigitsFast(double value, std::uint64_t& digits, int& x) {
   if (shift < 2 || shift > 62) return false;
 
   std::uint64_t lowHigh, lowLow, highHigh, highLow;
-  Multiply64(normal, power.lo, lowHigh, lowLow);
-  Multiply64(normal, power.hi, highHigh, highLow);
+  KorMultiply64(normal, power.lo, lowHigh, lowLow);
+  KorMultiply64(normal, power.hi, highHigh, highLow);
   const std::uint64_t middle = highLow + lowHigh;
   const std::uint64_t top = highHigh + (middle < lowHigh ? 1 : 0);
 

@@ -1,7 +1,6 @@
-// RealTextTest.cpp - the 10-digit real-number text and the parameter text parser.
+// RealTextTest.cpp - the 10-digit real-number text and the 128-bit product behind it.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "param/ParseParameterText.h"
-#include "param/RealText.h"
+#include "number/RealText.h"
+#include "number/WideMultiply.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ std::string RealText(double value) {
   return text;
 }
 
-TEST(ParamRealText, Examples) {
+TEST(NumberRealText, Examples) {
   struct Case {
     double value;
     const char* text;
@@ -83,7 +82,7 @@ double SpreadValue(std::uint64_t& state, int i) {
   return value;
 }
 
-TEST(ParamRealText, SameTextsOnEveryPlatform) {
+TEST(NumberRealText, SameTextsOnEveryPlatform) {
   std::uint64_t state = 12345, hash = 14695981039346656037ull;
   for (int i = 0; i < 20000; ++i) {
     const std::string text = RealText(SpreadValue(state, i));
@@ -130,7 +129,7 @@ std::string ExpectedFromExactDigits(double value) {
   return text + fixed;
 }
 
-TEST(ParamRealText, MatchesExactExpansion) {
+TEST(NumberRealText, MatchesExactExpansion) {
   std::uint64_t state = 12345;
   for (int i = 0; i < 20000; ++i) {
     const double value = SpreadValue(state, i);
@@ -140,7 +139,7 @@ TEST(ParamRealText, MatchesExactExpansion) {
 #endif
 
 // The one-multiplication route against the exact big-number route, value by value.
-class ParamRealDigits : public ::testing::Test {
+class NumberRealDigits : public ::testing::Test {
 protected:
   // Checks `value` and returns whether the fast route decided it.
   bool Agrees(double value) {
@@ -170,7 +169,7 @@ protected:
   std::uint64_t m_state = 42;
 };
 
-TEST_F(ParamRealDigits, FastRouteDecidesEveryBinaryExponent) {
+TEST_F(NumberRealDigits, FastRouteDecidesEveryBinaryExponent) {
   // Every exponent field, subnormals included, with random mantissas and both signs; also
   // REAL values widened. A random mantissa lands within 2^-90 of a decision boundary with no
   // practical chance, so the fast route must decide them all.
@@ -196,7 +195,7 @@ TEST_F(ParamRealDigits, FastRouteDecidesEveryBinaryExponent) {
   }
 }
 
-TEST_F(ParamRealDigits, TiesIntegersAndNearTies) {
+TEST_F(NumberRealDigits, TiesIntegersAndNearTies) {
   // Ten-digit q at every decimal scale: an exact tie q5 * 10^j where the double holds it
   // exactly (the fast route must still decide), whole multiples q * 10^j, the doubles next to
   // both, the nearest doubles to q.5 * 10^j (digits ...49999 or ...50000 from the far end),
@@ -250,7 +249,7 @@ TEST_F(ParamRealDigits, TiesIntegersAndNearTies) {
   EXPECT_FALSE(KorRealTenDigitsFast(std::nan(""), digits, x));
 }
 
-TEST_F(ParamRealDigits, UniformRandomBits) {
+TEST_F(NumberRealDigits, UniformRandomBits) {
   int undecided = 0;
   for (int i = 0; i < 12000; ++i) {
     const double value = FromBits(Next());
@@ -260,7 +259,7 @@ TEST_F(ParamRealDigits, UniformRandomBits) {
   EXPECT_EQ(0, undecided);
 }
 
-TEST(ParamRealMultiply, PortableProductMatchesTheCompiler) {
+TEST(NumberWideMultiply, PortableProductMatchesTheCompiler) {
   std::uint64_t state = 7;
   const std::uint64_t edges[] = {0, 1, 0xFFFFFFFFu, 0x100000000u, ~0ull, 0x8000000000000000ull};
   for (int i = 0; i < 2000; ++i) {
@@ -279,81 +278,6 @@ TEST(ParamRealMultiply, PortableProductMatchesTheCompiler) {
     ASSERT_EQ(a * b, low);  // the low half, at least, is plain arithmetic
 #endif
   }
-}
-
-TEST(ParamParseText, Table) {
-  struct Case {
-    const char* text;
-    double value;
-  } cases[] = {
-      {"1500ms", 1500},
-      {"-2.5e3", -2500},
-      {"1.e+010", 1e10},
-      {"  +.5", 0.5},
-      {"5e", 5},
-      {"5e+", 5},
-      {"1,5", 1},
-      {"0.1000000015", 0.1000000015},
-      {"True", 0},
-      {"False", 0},
-      {"", 0},
-      {".", 0},
-      {"-", 0},
-      {"0x1A", 0},  // no hexadecimal floating point
-      {"inf", 0},
-      {"nan", 0},
-      {"16#FF", 255},
-      {"16#ff", 255},
-      {"2#1010", 10},
-      {"8#777", 511},
-      {"16#FFFFFFFF", 4294967295.0},
-      {"16#100000000", 4294967295.0},
-      {"16#-1", 4294967295.0},
-      {"16#-2", 4294967294.0},
-      {"16#-100000000", 4294967295.0},
-      {"16# ff", 255},
-      {"16#0x1F", 31},
-      {"16#0xZ", 0},
-      {"16#1_0", 1},
-      {"2#102", 2},
-      {"8#9", 0},
-      {" 16#FF", 255},
-      {"+16#FF", 255},
-      {"16 #FF", 255},
-      {"-16#FF", 0},
-      {"10#99", 0},
-      {"T#5s", 0},
-      {"#12", 0},
-      {"4294967312#1", 0},
-      {"16#FF#1", 255},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(c.value, ParseParameterText(c.text));
-  }
-  EXPECT_EQ(0, ParseParameterText(nullptr));
-  EXPECT_TRUE(std::isinf(ParseParameterText("1e999")));
-}
-
-TEST(ParamParseText, LongNumbersAndTheirDigits) {
-  // Longer than any fixed buffer: every digit still counts.
-  std::string text = "0." + std::string(300, '0') + "1";
-  EXPECT_EQ(1e-301, ParseParameterText(text.c_str()));
-  text = std::string(400, '1') + "e-399";
-  EXPECT_DOUBLE_EQ(1.1111111111111111, ParseParameterText(text.c_str()));
-}
-
-TEST(ParamParseText, PointIsADotInEveryLocale) {
-  const char* saved = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string restore = saved ? saved : "C";
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE") &&
-      !std::setlocale(LC_NUMERIC, "German_Germany.1252"))
-    GTEST_SKIP() << "no locale with a decimal comma";
-  const double dot = ParseParameterText("2.5");
-  const double comma = ParseParameterText("2,5");
-  std::setlocale(LC_NUMERIC, restore.c_str());
-  EXPECT_EQ(2.5, dot);
-  EXPECT_EQ(2, comma);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 // correctly rounded whenever it reports success. The few texts it cannot decide (products
 // next to a rounding boundary, more than 19 digits whose cut changes the result) go through
 // the C library's conversion, which defines the result for every text.
-#include "param/ParseParameterText.h"
+#include "number/ParseParameterText.h"
 
 #include <cfloat>
 #include <clocale>
@@ -16,64 +16,29 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "param/PowersOfFive.h"
+#include "number/CharClass.h"
+#include "number/PowersOfFive.h"
+#include "number/ReadUnsigned32.h"
+#include "number/WideMultiply.h"
 
 namespace {
-
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The digit value of `c` in `base`, or -1.
-int DigitValue(char c, unsigned base) {
-  int value = -1;
-  if (c >= '0' && c <= '9')
-    value = c - '0';
-  else if (c >= 'a' && c <= 'z')
-    value = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'Z')
-    value = c - 'A' + 10;
-  return value >= 0 && static_cast<unsigned>(value) < base ? value : -1;
-}
-
-// The rules of strtoul for a 32-bit unsigned long, the same on every platform: white space,
-// optional sign, "0x" for base 16, digits of the base up to `end`. No digits give 0.
-unsigned long ReadUnsigned32(const char* p, const char* end, unsigned base) {
-  while (p < end && IsSpace(*p)) ++p;
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  if (base == 16 && end - p >= 3 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
-      DigitValue(p[2], 16) >= 0)
-    p += 2;
-  unsigned long long value = 0;
-  bool overflow = false;
-  for (int digit; p < end && (digit = DigitValue(*p, base)) >= 0; ++p) {
-    value = value * base + static_cast<unsigned>(digit);
-    if (value > 0xFFFFFFFFull) {
-      overflow = true;
-      value = 0xFFFFFFFFull;  // keeps the product small; digits that follow change nothing
-    }
-  }
-  if (overflow) return 0xFFFFFFFFul;
-  if (negative) value = (0x100000000ull - value) & 0xFFFFFFFFull;
-  return static_cast<unsigned long>(value);
-}
 
 // The length of the decimal number at `p` (sign, digits, point, exponent), 0 when none.
 std::size_t DecimalLength(const char* p) {
   const char* start = p;
   if (*p == '+' || *p == '-') ++p;
   bool digits = false;
-  while (IsDigit(*p)) ++p, digits = true;
+  while (KorIsDigit(*p)) ++p, digits = true;
   if (*p == '.') {
     ++p;
-    while (IsDigit(*p)) ++p, digits = true;
+    while (KorIsDigit(*p)) ++p, digits = true;
   }
   if (!digits) return 0;
   if (*p == 'e' || *p == 'E') {
     const char* q = p + 1;
     if (*q == '+' || *q == '-') ++q;
-    if (IsDigit(*q)) {
-      while (IsDigit(*q)) ++q;
+    if (KorIsDigit(*q)) {
+      while (KorIsDigit(*q)) ++q;
       p = q;
     }
   }
@@ -133,7 +98,7 @@ const char* ScanDecimal(const char* p, Decimal& d) {
   bool truncated = false;
   const char* digits = p;
   while (*p == '0') ++p;  // leading zeros count for nothing
-  for (; IsDigit(*p); ++p) {
+  for (; KorIsDigit(*p); ++p) {
     if (kept < kKeptDigits) {
       mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
       ++kept;
@@ -149,7 +114,7 @@ const char* ScanDecimal(const char* p, Decimal& d) {
       while (*p == '0') ++p;
       exponent -= p - fraction;
     }
-    for (; IsDigit(*p); ++p) {
+    for (; KorIsDigit(*p); ++p) {
       if (kept < kKeptDigits) {
         mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
         ++kept;
@@ -165,10 +130,10 @@ const char* ScanDecimal(const char* p, Decimal& d) {
     const char* q = p + 1;
     bool negativeExponent = false;
     if (*q == '+' || *q == '-') negativeExponent = *q++ == '-';
-    if (IsDigit(*q)) {
+    if (KorIsDigit(*q)) {
       // Beyond 10^9 the result is a zero or an infinity anyway; the cap keeps the sum small.
       std::int64_t value = 0;
-      for (; IsDigit(*q); ++q)
+      for (; KorIsDigit(*q); ++q)
         if (value < 1000000000) value = value * 10 + (*q - '0');
       exponent += negativeExponent ? -value : value;
       p = q;
@@ -178,31 +143,6 @@ const char* ScanDecimal(const char* p, Decimal& d) {
   d.exponent = exponent;
   d.truncated = truncated;
   return p;
-}
-
-struct Product {
-  std::uint64_t high, low;
-};
-
-// The full 128-bit product of two 64-bit numbers; 32-bit halves where no 128-bit type exists.
-Product Multiply(std::uint64_t a, std::uint64_t b) {
-#if defined(__SIZEOF_INT128__)
-  __extension__ typedef unsigned __int128 Wide;
-  const Wide r = static_cast<Wide>(a) * b;
-  return Product{static_cast<std::uint64_t>(r >> 64), static_cast<std::uint64_t>(r)};
-#else
-  const std::uint64_t aLow = static_cast<std::uint32_t>(a), aHigh = a >> 32;
-  const std::uint64_t bLow = static_cast<std::uint32_t>(b), bHigh = b >> 32;
-  const std::uint64_t ll = aLow * bLow, lh = aLow * bHigh, hl = aHigh * bLow, hh = aHigh * bHigh;
-  const std::uint64_t middle = (ll >> 32) + static_cast<std::uint32_t>(lh) +
-                               static_cast<std::uint32_t>(hl);
-  return Product{hh + (lh >> 32) + (hl >> 32) + (middle >> 32),
-                 (middle << 32) | static_cast<std::uint32_t>(ll)};
-#endif
-}
-
-int LeadingZeros(std::uint64_t x) {  // x != 0
-  return __builtin_clzll(x);
 }
 
 const std::uint64_t kInfinityBits = 0x7FF0000000000000ull;
@@ -220,21 +160,23 @@ bool EiselLemire(std::uint64_t w, std::int64_t q, std::uint64_t& bits) {
     return true;
   }
   const int q32 = static_cast<int>(q);
-  const int zeros = LeadingZeros(w);
+  const int zeros = KorLeadingZeros64(w);
   w <<= zeros;
   const std::uint64_t* power = kKorPowersOfFive[q32 + 342];
-  Product product = Multiply(w, power[0]);
+  std::uint64_t high, low;
+  KorMultiply64(w, power[0], high, low);
   // Only when the bits below the 55 that matter are all ones can the low half change them.
-  if ((product.high & 0x1FF) == 0x1FF) {
-    const Product second = Multiply(w, power[1]);
-    product.low += second.high;
-    if (second.high > product.low) ++product.high;
+  if ((high & 0x1FF) == 0x1FF) {
+    std::uint64_t secondHigh, secondLow;
+    KorMultiply64(w, power[1], secondHigh, secondLow);
+    low += secondHigh;
+    if (secondHigh > low) ++high;
   }
   // Outside the exponents where 5^q is exact the approximation may sit just below a
   // boundary; leave that to the library.
-  if (product.low == ~0ull && (q32 < -27 || q32 > 55)) return false;
-  const int upper = static_cast<int>(product.high >> 63);
-  std::uint64_t mantissa = product.high >> (upper + 9);  // 54 bits: one for rounding
+  if (low == ~0ull && (q32 < -27 || q32 > 55)) return false;
+  const int upper = static_cast<int>(high >> 63);
+  std::uint64_t mantissa = high >> (upper + 9);  // 54 bits: one for rounding
   // floor(q * log2(10)) + 63, then the bias of the exponent field.
   int power2 = ((217706 * q32) >> 16) + 63 + upper - zeros + 1023;
   if (power2 <= 0) {  // subnormal, or zero
@@ -251,8 +193,8 @@ bool EiselLemire(std::uint64_t w, std::int64_t q, std::uint64_t& bits) {
     return true;
   }
   // Exactly halfway (possible only for small q, where the product is exact): to even.
-  if (product.low <= 1 && q32 >= -4 && q32 <= 23 && (mantissa & 3) == 1 &&
-      (mantissa << (upper + 9)) == product.high)
+  if (low <= 1 && q32 >= -4 && q32 <= 23 && (mantissa & 3) == 1 &&
+      (mantissa << (upper + 9)) == high)
     mantissa &= ~1ull;
   mantissa += mantissa & 1;
   mantissa >>= 1;
@@ -341,11 +283,10 @@ bool QuickDecimal(const Decimal& d, double& value) {
 
 // A text with "#": the base before it, then the digits of that base after it.
 double BasedNumber(const char* text, const char* hash) {
-  const unsigned long base = ReadUnsigned32(text, hash, 10);
+  const std::uint32_t base = KorReadUnsigned32(text, hash, 10);
   if (base != 2 && base != 8 && base != 16) return 0;
   const char* digits = hash + 1;
-  return static_cast<double>(ReadUnsigned32(digits, digits + std::strlen(digits),
-                                            static_cast<unsigned>(base)));
+  return static_cast<double>(KorReadUnsigned32(digits, digits + std::strlen(digits), base));
 }
 
 }  // namespace
@@ -353,7 +294,7 @@ double BasedNumber(const char* text, const char* hash) {
 double ParseParameterText(const char* text) {
   if (!text) return 0;
   const char* p = text;
-  while (IsSpace(*p)) ++p;
+  while (KorIsSpace(*p)) ++p;
   Decimal d;
   const char* end = ScanDecimal(p, d);
   // Nothing before `end` can be a "#"; a text read to its end needs no further look.
@@ -371,7 +312,7 @@ double ParseParameterTextByLibrary(const char* text) {
   if (!text) return 0;
   const char* hash = std::strchr(text, '#');
   if (hash) return BasedNumber(text, hash);
-  while (IsSpace(*text)) ++text;
+  while (KorIsSpace(*text)) ++text;
   const std::size_t length = DecimalLength(text);
   return length ? ConvertDecimal(text, length) : 0;
 }

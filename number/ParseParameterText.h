@@ -1,8 +1,10 @@
 // ParseParameterText.h - the number that a parameter's value text denotes.
-#ifndef KORUTIL_PARAM_PARSEPARAMETERTEXT_H
-#define KORUTIL_PARAM_PARSEPARAMETERTEXT_H
+#ifndef KORUTIL_NUMBER_PARSEPARAMETERTEXT_H
+#define KORUTIL_NUMBER_PARSEPARAMETERTEXT_H
 
 #include <cstdint>
+
+#include "number/CharClass.h"
 
 // Without "#": a decimal number after optional white space and sign, with an optional point
 // and exponent; reading stops at the first character that does not fit, and a text without
@@ -27,7 +29,7 @@ double ParseParameterTextByLibrary(const char* text);
 inline bool ParseParameterInteger(const char* text, std::int64_t& value) {
   if (!text) return false;
   const char* p = text;
-  while (*p == ' ' || static_cast<unsigned char>(*p - '\t') < 5u) ++p;
+  while (KorIsSpace(*p)) ++p;
   const bool negative = *p == '-';
   p += (*p == '-') | (*p == '+');
   const char* const digits = p;

@@ -1,10 +1,10 @@
-// RealTextPow10.h - 10^k as 128-bit mantissas cut off below, for k from -300 to 335.
-// Written by scripts/make-pow10-table.py; included by RealText.cpp alone.
+// PowersOfTen.h - 10^k as 128-bit mantissas cut off below, for k from -300 to 335.
+// Written by number/GeneratePowerTables.py; included by RealText.cpp alone.
 //
 // 10^k = (hi * 2^64 + lo + d) * 2^exponent, 2^127 <= hi * 2^64 + lo < 2^128, 0 <= d < 1;
 // d is 0 for k from 0 to 55, where 5^k fits in 128 bits.
-#ifndef KORUTIL_PARAM_REALTEXTPOW10_H
-#define KORUTIL_PARAM_REALTEXTPOW10_H
+#ifndef KORUTIL_NUMBER_POWERSOFTEN_H
+#define KORUTIL_NUMBER_POWERSOFTEN_H
 
 #include <cstdint>
 
