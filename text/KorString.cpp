@@ -162,24 +162,11 @@ int KorString::ReAlloc(long length, int free) {
 int KorString::SetText(const char* text) {
   if (text == GetStringData(m_pBlock)) return 1;
   const std::size_t length = text ? std::strlen(text) : 0;
-  if (length == 0 || length > kKorStringMaxLength) {
+  if (length > kKorStringMaxLength) {
     Alloc(0, 0, 1);
     return 1;
   }
-  // The old block stays alive until the copy is made, so a text inside this string's own
-  // block (a suffix, or bytes held after a zero) is read before it goes away.
-  StringAlloc* old = m_pBlock;
-  if (ReAlloc(static_cast<long>(length), 0) == 0) {
-    std::memmove(GetStringData(m_pBlock), text, length + 1);
-    KorStringStoreLength(m_pBlock, length);
-    return 1;
-  }
-  if (m_pBlock) {
-    std::memcpy(GetStringData(m_pBlock), text, length + 1);
-    KorStringStoreLength(m_pBlock, length);
-  }
-  KorReleaseStringBlock(old);
-  return 1;
+  return Splice(text, static_cast<unsigned long>(length), 0, 0);
 }
 
 int KorString::SetText(HINSTANCE instance, unsigned int id) {

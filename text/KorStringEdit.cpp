@@ -1,10 +1,10 @@
 // KorStringEdit.cpp - appending, inserting, deleting, raw blocks and line counts of KorString.
 //
-// A long block grows through the heap's reallocate, which keeps the text at its start and
-// moves large blocks without copying their pages. When an argument points into this string's
-// own block, growth goes through ReAlloc with free = 0 instead: the old block stays alive
-// until its text has been copied, so the argument reads as if it had been copied before the
-// call. Each edit records the new text length in the block, so the next append starts from
+// Every edit that may outgrow the block goes through Splice. A long block grows through the
+// heap's reallocate, which keeps the text at its start and moves large blocks without copying
+// their pages. When an argument points into this string's own block, growth goes through
+// ReAlloc with free = 0 instead: the old block stays alive until its text has been copied, so
+// the argument reads as if it had been copied before the call. Each edit records the new text length in the block, so the next append starts from
 // it instead of measuring the whole text again.
 #include <korutil/KorString.h>
 
@@ -48,40 +48,51 @@ bool GrowLong(KorString::StringAlloc*& block, std::size_t length, const char* te
 
 }  // namespace
 
-int KorString::AppendRun(const char* text, unsigned long count) {
-  if (count == 0) return 1;
-  if (KorStringAppendInPlace(m_pBlock, text, count)) return 1;  // the common case
-  char* data = GetStringData(m_pBlock);
-  const std::size_t length = KorStringLength(m_pBlock);
-  if (length + count > kKorStringMaxLength) {
-    Alloc(0, 0, 1);  // as if the memory request had failed
+int KorString::Splice(const char* text, unsigned long count, unsigned long at, int keep) {
+  const std::size_t length = keep ? KorStringLength(m_pBlock) : 0;
+  const std::size_t total = length + count;
+  if (total == 0 || total > kKorStringMaxLength) {
+    Alloc(0, 0, 1);  // empty, or as if the memory request had failed
     return 1;
   }
-  if (GrowLong(m_pBlock, length, text, count)) {
+  if (keep && GrowLong(m_pBlock, length, text, count)) {
     if (m_pBlock) {
       char* grown = GetStringData(m_pBlock);
-      std::memcpy(grown + length, text, count);
-      grown[length + count] = 0;
-      KorStringStoreLength(m_pBlock, length + count);
+      std::memmove(grown + at + count, grown + at, length - at);
+      std::memcpy(grown + at, text, count);
+      grown[total] = 0;
+      KorStringStoreLength(m_pBlock, total);
     }
     return 1;
   }
   StringAlloc* old = m_pBlock;
-  if (ReAlloc(static_cast<long>(length + count), 0) == 0) {
+  if (ReAlloc(static_cast<long>(total), 0) == 0) {
+    // It fits. memmove copes with a source in this block; an insertion is appended first
+    // and then turned into place, so the source is read before anything moves.
+    char* data = GetStringData(m_pBlock);
     std::memmove(data + length, text, count);
-    data[length + count] = 0;
-    KorStringStoreLength(m_pBlock, length + count);
+    data[total] = 0;
+    if (at < length) std::rotate(data + at, data + length, data + total);
+    KorStringStoreLength(m_pBlock, total);
     return 1;
   }
-  if (m_pBlock) {
+  if (m_pBlock) {  // a new block; the old one, still alive, is read from and then released
     char* fresh = GetStringData(m_pBlock);
-    if (old) std::memcpy(fresh, GetStringData(old), length);
-    std::memcpy(fresh + length, text, count);
-    fresh[length + count] = 0;
-    KorStringStoreLength(m_pBlock, length + count);
+    const char* before = old ? GetStringData(old) : 0;
+    if (before) std::memcpy(fresh, before, at);
+    std::memcpy(fresh + at, text, count);
+    if (before) std::memcpy(fresh + at + count, before + at, length - at);
+    fresh[total] = 0;
+    KorStringStoreLength(m_pBlock, total);
   }
   KorReleaseStringBlock(old);  // also when the request failed: nobody else holds it
   return 1;
+}
+
+int KorString::AppendRun(const char* text, unsigned long count) {
+  if (count == 0) return 1;
+  if (KorStringAppendInPlace(m_pBlock, text, count)) return 1;  // the common case
+  return Splice(text, count, static_cast<unsigned long>(KorStringLength(m_pBlock)), 1);
 }
 
 int KorString::AppendChar(char c) {
@@ -106,47 +117,10 @@ int KorString::NAppendText(char* text, int n) {
 int KorString::InsertText(char* text, long pos) {
   if (!text || !*text) return 1;
   if (!m_pBlock) return SetText(text);
-  char* data = GetStringData(m_pBlock);
   const std::size_t length = KorStringLength(m_pBlock);
-  const std::size_t count = std::strlen(text);
-  if (length + count > kKorStringMaxLength) {
-    Alloc(0, 0, 1);
-    return 1;
-  }
   // A position outside the text is cut into it: before the first or after the last character.
   const std::size_t at = pos < 0 ? 0 : (static_cast<unsigned long>(pos) > length ? length : static_cast<std::size_t>(pos));
-
-  if (GrowLong(m_pBlock, length, text, count)) {
-    if (m_pBlock) {
-      char* grown = GetStringData(m_pBlock);
-      std::memmove(grown + at + count, grown + at, length - at);
-      std::memcpy(grown + at, text, count);
-      grown[length + count] = 0;
-      KorStringStoreLength(m_pBlock, length + count);
-    }
-    return 1;
-  }
-
-  StringAlloc* old = m_pBlock;
-  if (ReAlloc(static_cast<long>(length + count), 0) == 0) {
-    // Append first (memmove copes with a source in this block), then turn it into place.
-    std::memmove(data + length, text, count);
-    data[length + count] = 0;
-    std::rotate(data + at, data + length, data + length + count);
-    KorStringStoreLength(m_pBlock, length + count);
-    return 1;
-  }
-  if (m_pBlock) {
-    char* fresh = GetStringData(m_pBlock);
-    const char* before = GetStringData(old);
-    std::memcpy(fresh, before, at);
-    std::memcpy(fresh + at, text, count);
-    std::memcpy(fresh + at + count, before + at, length - at);
-    fresh[length + count] = 0;
-    KorStringStoreLength(m_pBlock, length + count);
-  }
-  KorReleaseStringBlock(old);
-  return 1;
+  return Splice(text, static_cast<unsigned long>(std::strlen(text)), static_cast<unsigned long>(at), 1);
 }
 
 void KorString::DeleteText(long pos, long count) {
@@ -171,21 +145,8 @@ int KorString::SetBlock(char* data, int n) {
     Alloc(0, 0, 1);
     return 1;
   }
-  StringAlloc* old = m_pBlock;
-  if (ReAlloc(n, 0) == 0) {
-    char* own = GetStringData(m_pBlock);
-    std::memmove(own, data, static_cast<std::size_t>(n));
-    own[n] = 0;
-    StoreBlockLength(m_pBlock, n);
-    return 1;
-  }
-  if (m_pBlock) {
-    char* fresh = GetStringData(m_pBlock);
-    std::memcpy(fresh, data, static_cast<std::size_t>(n));
-    fresh[n] = 0;
-    StoreBlockLength(m_pBlock, n);
-  }
-  KorReleaseStringBlock(old);
+  Splice(data, static_cast<unsigned long>(n), 0, 0);
+  if (m_pBlock) StoreBlockLength(m_pBlock, n);
   return 1;
 }
 

@@ -103,6 +103,10 @@ private:
   int ReadInto(KorSerDev* device, long count);
   // Appends the first `count` characters at `text` (which may lie in this string's block).
   int AppendRun(const char* text, unsigned long count);
+  // Puts the first `count` characters at `text` (which may lie in this string's block) at
+  // position `at` of the text when `keep` is set, or makes them the whole text (`at` is then
+  // 0). The one place where an edit that outgrows the block gets a bigger one.
+  int Splice(const char* text, unsigned long count, unsigned long at, int keep);
   // Printf's body: the format is `format`, or string-table entry `id` of `instance` when
   // `fromResource` is set (looked up inside the lock).
   int FormatV(bool fromResource, const char* format, unsigned int id, HINSTANCE instance,
