@@ -32,7 +32,8 @@ set(flags "-fms-extensions -fms-compatibility -fgnuc-version=12 -nostdinc"
   "-D__MINGW32__ -D__USE_MINGW_ANSI_STDIO=0 -D__STRICT_ANSI__ -D_CRT_SECURE_NO_WARNINGS"
   "-fno-exceptions -fno-threadsafe-statics")
 if(KORUTIL_MINGW_TRIPLE MATCHES "^i686")
-  list(APPEND flags "-D_X86_")
+  # SSE2, as Microsoft's compiler assumes by default for 32-bit code.
+  list(APPEND flags "-D_X86_ -msse2")
 endif()
 string(JOIN " " flags ${flags})
 set(CMAKE_C_FLAGS_INIT "${flags}")
