@@ -7,7 +7,6 @@
 #include <korutil/Parameter.h>
 
 #include <new>
-#include <typeinfo>
 #include <utility>
 
 #include "device/DeviceAccess.h"
@@ -149,11 +148,8 @@ Parameter* KorParamAccess::Clone(Parameter& source, void* room) {
 
 bool KorParamAccess::CopiedWhole(Parameter& copy, Parameter& source) {
   if (source.m_type == PT_STRING && source.m_pszValue && !copy.m_pszValue) return false;
-  // The classes that own nothing besides that text, by their exact class: the common case.
-  const std::type_info& kind = typeid(source);
-  if (kind == typeid(ParameterSimple) || kind == typeid(ParameterSubRange) ||
-      kind == typeid(ParameterSubRangeReal) || kind == typeid(ParameterSubRangeLReal))
-    return true;
+  // No type_info comparison here: in builds whose type descriptors are not libstdc++'s
+  // (Microsoft's ABI) it would compare the wrong fields. dynamic_cast works in every ABI.
   if (ParameterEnum* e = dynamic_cast<ParameterEnum*>(&source)) {
     ParameterEnum* c = dynamic_cast<ParameterEnum*>(&copy);
     if (!c || c->m_nCount != e->m_nCount) return false;

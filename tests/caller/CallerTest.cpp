@@ -12,6 +12,9 @@
 
 #include <stdio.h>
 #include <string.h>
+#if defined(_WIN32)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -419,6 +422,31 @@ void TestNewAndDelete() {
   delete ping;
 }
 
+#if defined(_WIN32)
+// Bytes in use on the C runtime's heap, which both the program's and the library's new and
+// delete use here.
+long HeapInUse() {
+  _HEAPINFO entry;
+  entry._pentry = 0;
+  long total = 0;
+  while (_heapwalk(&entry) == _HEAPOK)
+    if (entry._useflag == _USEDENTRY) total += static_cast<long>(entry._size);
+  return total;
+}
+
+// Every object deleted above was freed: the library's deleting destructors release what the
+// program's new allocated. Two hundred rounds would leave kilobytes behind otherwise.
+void TestDeletesFree() {
+  TestNewAndDelete();  // the first round may create the library's lasting buffers
+  const int before = passed;
+  const long inUse = HeapInUse();
+  for (int i = 0; i < 200; ++i) TestNewAndDelete();
+  const long grown = HeapInUse() - inUse;
+  passed = before;  // the rounds count as one check
+  CHECK(grown < 1024);
+}
+#endif
+
 // ---- Static data and plain exports -------------------------------------------------------
 // The empty GUID is protected: callers reach it from a class of their own.
 struct CallerDescription : DeviceDescription {
@@ -557,6 +585,9 @@ int main(int argc, char** argv) {
   TestDeviceSlots(folder);
   TestCallerDevice();
   TestNewAndDelete();
+#if defined(_WIN32)
+  TestDeletesFree();
+#endif
   TestStaticDataAndExports();
   RunImage(argv[1], argv[2]);
 
