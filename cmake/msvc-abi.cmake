@@ -30,7 +30,7 @@ set(flags "-fms-extensions -fms-compatibility -fgnuc-version=12 -nostdinc"
   "-isystem ${KORUTIL_LIBSTDCXX} -isystem ${KORUTIL_LIBSTDCXX}/${KORUTIL_MINGW_TRIPLE}"
   "-isystem /usr/share/mingw-w64/include"
   "-D__MINGW32__ -D__USE_MINGW_ANSI_STDIO=0 -D__STRICT_ANSI__ -D_CRT_SECURE_NO_WARNINGS"
-  "-fno-exceptions -fno-threadsafe-statics")
+  "-fno-exceptions")
 if(KORUTIL_MINGW_TRIPLE MATCHES "^i686")
   # SSE2, as Microsoft's compiler assumes by default for 32-bit code.
   list(APPEND flags "-D_X86_ -msse2")
