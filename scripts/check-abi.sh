@@ -13,7 +13,8 @@ if [ "${1:-}" = --update ]; then
   echo "baseline rewritten: $baseline; review it with git diff"
   exit 0
 fi
-if abidiff --headers-dir2 include/korutil --drop-private-types "$baseline" "$1"; then
+# --harmless: changes that libabigail deems harmless count too; the record is exact.
+if abidiff --harmless --headers-dir2 include/korutil --drop-private-types "$baseline" "$1"; then
   echo "binary interface as reviewed ($baseline)"
 else
   echo "The binary interface of $1 differs from $baseline (above). Review the change; when it" >&2
