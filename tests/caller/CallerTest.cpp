@@ -395,24 +395,26 @@ void TestCallerDevice() {
 }
 
 // ---- Every exported class with the caller's new and delete -------------------------------
+// Classes whose only virtual operation is the destructor are deleted through slot 0 as well.
 void TestNewAndDelete() {
   KorString* s = new KorString("text");
   CHECK_TEXT(static_cast<char*>(*s), "text");
   delete s;
   EnumVal* v = new EnumVal(3, Text("three"));
-  delete v;
+  CHECK(v->GetValue() == 3);
+  CallDeletingDestructor(v);
   ParameterDesc* desc = new ParameterDesc(1, Text("limit"), 0L, 10L, Text("comment"));
   ParameterDesc* copy = desc->Duplicate();  // owned by the caller, made by the library
   CHECK(copy && *copy == *desc);
-  delete copy;
+  CallDeletingDestructor(copy);
   delete desc;
   DeviceDescription* device = new DeviceDescription(Text("dev"), Text("project"), Text("one"));
   DeviceTable* table = new DeviceTable;
   table->AddDevice(device);
-  delete device;
+  CallDeletingDestructor(device);
   DeviceTable* duplicate = table->Duplicate();
   CHECK(duplicate && duplicate->GetCount() == 1);
-  delete duplicate;
+  CallDeletingDestructor(duplicate);
   delete table;
   GUIDList* guids = new GUIDList;
   guids->Add(Text("{01234567-89AB-CDEF-0123-456789ABCDEF}"));
