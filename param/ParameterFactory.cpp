@@ -148,8 +148,9 @@ Parameter* KorParamAccess::Clone(Parameter& source, void* room) {
 
 bool KorParamAccess::CopiedWhole(Parameter& copy, Parameter& source) {
   if (source.m_type == PT_STRING && source.m_pszValue && !copy.m_pszValue) return false;
-  // No type_info comparison here: in builds whose type descriptors are not libstdc++'s
-  // (Microsoft's ABI) it would compare the wrong fields. dynamic_cast works in every ABI.
+  // Classes are told apart by dynamic_cast alone: it works alike in every C++ ABI the
+  // library is built for, while comparing type_info objects through libstdc++'s header
+  // reads the wrong fields of Microsoft's type descriptors.
   if (ParameterEnum* e = dynamic_cast<ParameterEnum*>(&source)) {
     ParameterEnum* c = dynamic_cast<ParameterEnum*>(&copy);
     if (!c || c->m_nCount != e->m_nCount) return false;
