@@ -7,7 +7,6 @@
 #include <korutil/Parameter.h>
 
 #include <new>
-#include <typeinfo>
 #include <utility>
 
 #include "device/DeviceAccess.h"
@@ -149,11 +148,9 @@ Parameter* KorParamAccess::Clone(Parameter& source, void* room) {
 
 bool KorParamAccess::CopiedWhole(Parameter& copy, Parameter& source) {
   if (source.m_type == PT_STRING && source.m_pszValue && !copy.m_pszValue) return false;
-  // The classes that own nothing besides that text, by their exact class: the common case.
-  const std::type_info& kind = typeid(source);
-  if (kind == typeid(ParameterSimple) || kind == typeid(ParameterSubRange) ||
-      kind == typeid(ParameterSubRangeReal) || kind == typeid(ParameterSubRangeLReal))
-    return true;
+  // Classes are told apart by dynamic_cast alone: it works alike in every C++ ABI the
+  // library is built for, while comparing type_info objects through libstdc++'s header
+  // reads the wrong fields of Microsoft's type descriptors.
   if (ParameterEnum* e = dynamic_cast<ParameterEnum*>(&source)) {
     ParameterEnum* c = dynamic_cast<ParameterEnum*>(&copy);
     if (!c || c->m_nCount != e->m_nCount) return false;

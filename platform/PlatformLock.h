@@ -19,4 +19,7 @@ KorLockOps& KorPlatformLock();
 // The backend's own operations.
 const KorLockOps& KorPlatformLockDefault();
 
+// Gives the rest of the calling thread's time slice to another thread (for short spins).
+void KorPlatformYield();
+
 #endif

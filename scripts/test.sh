@@ -2,7 +2,10 @@
 # test.sh - installs what is missing, builds every preset and runs the whole suite:
 # natively, under AddressSanitizer + UndefinedBehaviorSanitizer, under ThreadSanitizer,
 # and under Wine (x86_64 Windows build); fuzzes the checked catalogue loads for a fixed
-# number of runs; builds the 32-bit DLL and checks its exports; runs the demo.
+# number of runs; builds the 32-bit DLL and checks its exports; runs the demo. Builds the
+# DLL in Microsoft's C++ ABI (the one Windows programs link): the i686 export table against
+# the names derived from the public headers and the reviewed record, the caller test under
+# Wine; and compares the Linux library's binary interface with its reviewed baseline.
 # Exits non-zero when anything fails.
 set -u
 cd "$(dirname "$0")/.."
@@ -51,6 +54,17 @@ i686_dll() {  # the 32-bit DLL: build only, then its export table
     scripts/check-exports.sh build/mingw32/bin/KorUtil.dll
 }
 
+msvc_exports() {  # the shipped i686 DLL in Microsoft's ABI: build, then its export table
+  cmake --preset msvc32 >/dev/null && cmake --build --preset msvc32 &&
+    scripts/check-exports.sh build/msvc32/bin/KorUtil.dll build/msvc32/KorUtil.derived-exports \
+      abi/KorUtil-i686.exports
+}
+
+msvc_caller() {  # the same DLL for x86_64: the caller test under Wine, against the native image
+  cmake --preset msvc64 >/dev/null && cmake --build --preset msvc64 &&
+    xvfb-run -a ctest --preset msvc64 --no-tests=error
+}
+
 demo() {  # as scripts/demo.sh runs it: the demo stores a catalogue, korutil shows it
   local catalogue=build/native/demo-catalogue.bin
   rm -f "$catalogue"
@@ -65,6 +79,9 @@ stage native-tsan preset native-tsan
 stage fuzz scripts/fuzz.sh --check
 stage mingw64 wine_tests
 stage mingw32 i686_dll
+stage msvc32 msvc_exports
+stage msvc64 msvc_caller
+stage abi scripts/check-abi.sh build/native/libKorUtil.so.1
 
 echo
 if [ ${#failures[@]} -ne 0 ]; then

@@ -6,6 +6,8 @@
 // not a table lookup and an index computation per byte.
 #include "serdev/SerDevKey.h"
 
+#include "platform/PlatformCpu.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -200,13 +202,7 @@ __attribute__((target("avx2"))) void XorInPlaceWide(Byte* data, std::size_t coun
   XorInPlaceBody(data, count, low);
 }
 
-bool HasWide() {
-  static const bool has = [] {
-    __builtin_cpu_init();  // may run before the runtime's own start-up
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
+bool HasWide() { return KorCpuHasAvx2(); }
 #endif
 
 void XorCopy(Byte* __restrict out, const Byte* __restrict in, std::size_t count, unsigned low) {

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <thread>
 
 #include "platform/PlatformLock.h"
 #include "text/StringBlock.h"
@@ -27,7 +26,7 @@ std::atomic_flag creating = ATOMIC_FLAG_INIT;
 class CreationGuard {
 public:
   CreationGuard() {
-    while (creating.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+    while (creating.test_and_set(std::memory_order_acquire)) KorPlatformYield();
   }
   ~CreationGuard() { creating.clear(std::memory_order_release); }
   CreationGuard(const CreationGuard&) = delete;

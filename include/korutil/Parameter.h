@@ -55,12 +55,23 @@ public:
   Parameter(const Parameter& other);
   Parameter& operator=(const Parameter& other);
 
+  // The virtual functions keep one slot order in every C++ ABI: destructor, GetSize, Load
+  // with swap flag, Load, Save with swap flag, Save, then as declared below. Microsoft's ABI
+  // gives the overloads of one name adjacent slots in the reverse order of their
+  // declaration, so there the one-argument forms are declared first.
   virtual ~Parameter();
   virtual unsigned long GetSize();
+#if defined(_MSC_VER)
+  virtual unsigned char* Load(unsigned char* cursor);
+  virtual unsigned char* Load(unsigned char* cursor, int swap);
+  virtual unsigned char* Save(unsigned char* cursor);
+  virtual unsigned char* Save(unsigned char* cursor, int swap);
+#else
   virtual unsigned char* Load(unsigned char* cursor, int swap);
   virtual unsigned char* Load(unsigned char* cursor);
   virtual unsigned char* Save(unsigned char* cursor, int swap);
   virtual unsigned char* Save(unsigned char* cursor);
+#endif
   // The type as text ("DINT", "(0..100)", "ENUM", ...) and the value as text. Number texts
   // are formatted into a buffer of the class that the next call on any object of the class
   // overwrites: copy a text before asking for the next.

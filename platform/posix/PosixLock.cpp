@@ -1,6 +1,8 @@
 // PosixLock.cpp - the lock as a recursive mutex.
 #include "platform/PlatformLock.h"
 
+#include <sched.h>
+
 #include <mutex>
 #include <new>
 
@@ -22,3 +24,5 @@ KorLockOps current = kDefault;
 
 KorLockOps& KorPlatformLock() { return current; }
 const KorLockOps& KorPlatformLockDefault() { return kDefault; }
+
+void KorPlatformYield() { sched_yield(); }

@@ -30,3 +30,5 @@ KorLockOps current = kDefault;
 
 KorLockOps& KorPlatformLock() { return current; }
 const KorLockOps& KorPlatformLockDefault() { return kDefault; }
+
+void KorPlatformYield() { SwitchToThread(); }
