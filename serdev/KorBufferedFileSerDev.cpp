@@ -62,11 +62,14 @@ KorBufferedFileSerDev::KorBufferedFileSerDev(char* path, SDMODE mode) {
   }
   ops.close(file);
   // What arrived is readable. A device that could not load the whole file never writes it
-  // back, since that would cut the file or pad it with zeros.
+  // back, since that would cut the file or pad it with zeros; its writes fail rather than
+  // vanish unsaved.
   m_lDefinedSize = m_lWritePos = m_pStore->extent = static_cast<int32_t>(got);
   if (known && got == end) {
     m_pStore->writeBack = 1;
     m_status = SDERR_OK;
+  } else {
+    m_pStore->readOnly = 1;
   }
 }
 

@@ -330,7 +330,7 @@ TEST_F(SerdevBuffered, SharersWriteBackOnce) {
 }
 
 // A file that could not be loaded whole is never written back: that would cut it or pad it
-// with zeros.
+// with zeros. Writes to it fail, rather than report success and vanish.
 TEST_F(SerdevBuffered, PartlyLoadedFileIsNeverWrittenBack) {
   struct Case {
     const char* name;
@@ -354,7 +354,17 @@ TEST_F(SerdevBuffered, PartlyLoadedFileIsNeverWrittenBack) {
       EXPECT_EQ(c.defined, dev.TellWrite());
       EXPECT_EQ(c.hasBlock, dev.GetHandle() != nullptr);
       char x[] = "x";
-      EXPECT_EQ(1, dev.PutBlock(x, 1));
+      dev.SeekWrite(dev.TellWrite());  // status back to SDERR_OK
+      EXPECT_EQ(0, dev.PutBlock(x, 1));
+      EXPECT_EQ(SDERR_IO, dev.GetStatus());
+      dev.SeekWrite(dev.TellWrite());  // status back to SDERR_OK
+      EXPECT_EQ(0, dev.PutString(x));
+      EXPECT_EQ(SDERR_IO, dev.GetStatus());
+      KorBufferedFileSerDev copy(dev);
+      copy.SeekWrite(copy.TellWrite());
+      EXPECT_EQ(0, copy.PutBlock(x, 1)) << "a copy shares the refusal";
+      EXPECT_EQ(SDERR_IO, copy.GetStatus());
+      EXPECT_EQ(c.defined, dev.GetMaxDefinedSerDev());
       EXPECT_EQ(files->opens, files->closes);
     }
     EXPECT_EQ(0, files->creates);
