@@ -1,21 +1,15 @@
 // KorBufferedFileSerDev.cpp - a file loaded whole into a movable block and written back whole.
 //
-// The write-back writes the block to a new file beside the old one and moves it over the
-// old one only once every byte is written, so a full disk or a refused write leaves the old
-// file whole. Any failure shows "Error saving file" once.
+// The write-back is one whole-file save (PlatformSave.h): the file keeps its identity, and a
+// full disk or a refused write leaves the old contents whole. Any failure shows "Error
+// saving file" once.
 #include <korutil/KorSerDev.h>
 
 #include <cstring>
 
 #include "platform/PlatformMessage.h"
+#include "platform/PlatformSave.h"
 #include "serdev/SerDevStore.h"
-
-namespace {
-
-// Appended to the path for the new contents while they are written.
-const char kSavingSuffix[] = ".korsave";
-
-}  // namespace
 
 KorBufferedFileSerDev::KorBufferedFileSerDev(char* path, SDMODE mode) {
   m_status = SDERR_IO;
@@ -84,26 +78,8 @@ KorBufferedFileSerDev& KorBufferedFileSerDev::operator=(const KorBufferedFileSer
 KorBufferedFileSerDev::~KorBufferedFileSerDev() {}
 
 void KorSerDevWriteBack(KorSerDevHeapStore* store) {
-  KorFileOps& ops = KorPlatformFile();
-  char saving[KOR_SERDEV_PATH_SIZE + sizeof kSavingSuffix];
-  const std::size_t length = std::strlen(store->path);
-  std::memcpy(saving, store->path, length);
-  std::memcpy(saving + length, kSavingSuffix, sizeof kSavingSuffix);
-
-  bool saved = false;
-  KorFile file = ops.open(saving, KOR_OF_CREATE | KOR_OF_SHARE_DENY_NONE | KOR_OF_READWRITE);
-  if (file != KOR_FILE_NONE) {
-    saved = true;
-    if (store->extent > 0) {
-      // One write of the whole stream.
-      const char* data = static_cast<const char*>(KorPlatformMemory().lock(store->block));
-      const long written = data ? ops.write(file, data, store->extent) : -1;
-      if (data) KorPlatformMemory().unlock(store->block);
-      saved = written == store->extent;
-    }
-    ops.close(file);
-    if (saved) saved = ops.replace(saving, store->path) != 0;
-    if (!saved) ops.remove(saving);
-  }
+  const char* data = static_cast<const char*>(KorPlatformMemory().lock(store->block));
+  const bool saved = data && KorSaveFile(store->path, data, store->extent, nullptr);
+  if (data) KorPlatformMemory().unlock(store->block);
   if (!saved) KorPlatformMessage().showError("Error saving file", "Vembrik");
 }
