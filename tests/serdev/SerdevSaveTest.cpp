@@ -209,8 +209,12 @@ TEST_F(FileSaveOnDisk, SecondHardLinkSeesTheNewContents) {
   fs::create_hard_link(path, other, ec);
   if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
   ASSERT_EQ(1, Save(path, "new contents, longer"));
+  EXPECT_EQ("new contents, longer", ReadFile(path));
   EXPECT_EQ("new contents, longer", ReadFile(other));
-  EXPECT_EQ(2u, fs::hard_link_count(path));
+  EXPECT_EQ(std::vector<std::string>({"data.bin", "other.bin"}), dir_.Files());
+#ifndef _WIN32
+  EXPECT_EQ(2u, fs::hard_link_count(path));  // the runtime counts no links on Windows
+#endif
 }
 
 TEST_F(FileSaveOnDisk, FileOpenElsewhereIsSaved) {
