@@ -76,14 +76,23 @@ TEST(ToolsSetSafety, SetThroughASymbolicLinkSavesTheFileItNames) {
   std::remove(target.c_str());
 }
 
+#endif
+
+// A file this user may not write is refused with the system's reason and left as it was.
 // File permissions do not bind the superuser: there korutil runs in a child process that
 // has given up its rights for those of an ordinary user.
 TEST(ToolsSetSafety, SetOnAFileItMayNotWriteIsRefusedWithTheReason) {
-  // In the shared temporary folder, where the ordinary user may create its error file.
+  // In the shared temporary folder, where an ordinary user may create its error file.
   const std::string path = (fs::temp_directory_path() / "korutil-set-readonly.bin").string();
   MakeCounters(path, 1);
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::string before = ReadWholeFile(path);
+#ifdef _WIN32
+  const ToolResult r = RunKorutil({"set", path, "Plc", "A0", "5"});
+  const int exitCode = r.exitCode;
+  const std::string err = r.err;
+  const char* reason = "denied";  // "Access denied", "Access is denied"
+#else
   const std::string errFile = (fs::temp_directory_path() / "korutil-set-readonly.err").string();
   std::remove(errFile.c_str());
   fflush(nullptr);
@@ -98,14 +107,17 @@ TEST(ToolsSetSafety, SetOnAFileItMayNotWriteIsRefusedWithTheReason) {
   int status = 0;
   ASSERT_EQ(child, waitpid(child, &status, 0));
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(1, WEXITSTATUS(status));
+  const int exitCode = WEXITSTATUS(status);
   const std::string err = ReadWholeFile(errFile);
-  EXPECT_NE(std::string::npos, err.find("Permission denied")) << err;
-  EXPECT_TRUE(before == ReadWholeFile(path)) << "the file changed";
   std::remove(errFile.c_str());
+  const char* reason = "Permission denied";
+#endif
+  EXPECT_EQ(1, exitCode);
+  EXPECT_NE(std::string::npos, err.find(reason)) << err;
+  EXPECT_TRUE(IsOneLine(err)) << err;
+  EXPECT_TRUE(before == ReadWholeFile(path)) << "the file changed";
   fs::permissions(path, fs::perms::owner_all);
   std::remove(path.c_str());
 }
-#endif
 
 }  // namespace
