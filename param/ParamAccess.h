@@ -95,7 +95,7 @@ public:
   static Parameter* CreateSubRange(double lower, double upper, void* room);
   // A copy of `values` (a new empty one for null), as Duplicate makes it.
   static Parameter* CopyEnum(ParameterEnum* values, void* room);
-  // A copy of `table` that keeps its index (a new empty one for null).
+  // A copy of `table` at index 0 (a new empty one for null).
   static Parameter* CopyDeviceTable(ParameterDeviceTable* table, void* room);
   // Reads the image at the reader's cursor into a new parameter of the class its code
   // calls for; null (nothing leaked) on a malformed image or without memory.
@@ -105,7 +105,8 @@ public:
   // Empties `p` by its own class: value zero, no text, bounds zero, no entries; type code
   // `type`.
   static void Empty(Parameter& p, ParameterType type);
-  // An independent deep copy of `source`, of the same class; null without memory.
+  // An independent deep copy of `source`, of the same class, as a descriptor copies it: a
+  // device table's copy starts at index 0. Null without memory.
   static Parameter* Clone(Parameter& source, void* room = 0);
   // Whether `copy`, made from `source` by a copy constructor or Clone, holds every owned part
   // of it: a copy made while memory ran out may lack texts, entries or devices. Looks at one

@@ -100,7 +100,7 @@ ParameterDesc::ParameterDesc(long id, char* name, ParameterEnum* values, char* c
   KorParamAccess::InitDesc(*this, name, comment);
 }
 
-// A copy that keeps the table's current index, like every other copy of a descriptor.
+// A copy that starts at the table's first device, like every other copy of a descriptor.
 ParameterDesc::ParameterDesc(long id, char* name, ParameterDeviceTable* table, char* comment)
     : m_pszName(0), m_pszComment(0), m_lId(KorParamClamp32(id)),
       m_pParameter(KorParamAccess::CopyDeviceTable(table, m_abParameterRoom)) {

@@ -48,8 +48,12 @@ Parameter* KorParamAccess::CreateSubRange(double lower, double upper, void* room
 Parameter* KorParamAccess::CopyEnum(ParameterEnum* values, void* room) {
   return values ? Make<ParameterEnum>(room, *values) : Make<ParameterEnum>(room);
 }
+// The selection is not part of a device table's image, so a descriptor's copy of one
+// starts at the first device, as a copy made through the image would.
 Parameter* KorParamAccess::CopyDeviceTable(ParameterDeviceTable* table, void* room) {
-  return table ? Make<ParameterDeviceTable>(room, *table) : Make<ParameterDeviceTable>(room);
+  ParameterDeviceTable* copy = table ? Make<ParameterDeviceTable>(room, *table) : Make<ParameterDeviceTable>(room);
+  if (copy) SetValue(*copy, static_cast<std::uint64_t>(0));
+  return copy;
 }
 
 void KorParamAccess::Destroy(Parameter* p, void* room) {
@@ -134,7 +138,7 @@ Parameter* KorParamAccess::Clone(Parameter& source, void* room) {
   if (ParameterEnum* e = dynamic_cast<ParameterEnum*>(&source))
     return Make<ParameterEnum>(room, *e);
   if (ParameterDeviceTable* t = dynamic_cast<ParameterDeviceTable*>(&source))
-    return Make<ParameterDeviceTable>(room, *t);
+    return CopyDeviceTable(t, room);
   // Any other class is copied through its own image.
   const unsigned long size = source.GetSize();
   unsigned char* image = new (std::nothrow) unsigned char[size ? size : 1];

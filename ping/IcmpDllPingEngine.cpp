@@ -5,6 +5,23 @@
 
 #include "platform/PlatformClock.h"
 
+namespace {
+
+// True when one of the `count` records in the reply buffer is an echo reply. The helper
+// library also counts the answers of routers on the way (destination unreachable, time to
+// live expired), which say that the host did not answer.
+bool AnyEchoReply(const unsigned char* buffer, uint32_t count) {
+  const uint32_t fit = IcmpDllPingEngine::kReplySize / sizeof(KorIcmpEchoReply);
+  for (uint32_t i = 0; i < count && i < fit; ++i) {
+    KorIcmpEchoReply record;
+    std::memcpy(&record, buffer + i * sizeof record, sizeof record);
+    if (record.status == KOR_ICMP_SUCCESS) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 IcmpDllPingEngine::IcmpDllPingEngine()
     : m_hLibrary(nullptr),
       m_nDataSize(kDataSize),
@@ -72,11 +89,12 @@ int IcmpDllPingEngine::Check(char* host, unsigned long* roundTrip) {
   uint32_t start = clock.tick();
   uint32_t replies = m_pfnSend(handle, address, request, static_cast<uint16_t>(m_nDataSize), m_pOptions,
                                reply, kReplySize, kWait);
-  if (replies && roundTrip) {
+  const bool answered = AnyEchoReply(reply, replies);
+  if (answered && roundTrip) {
     uint32_t elapsed = clock.tick() - start;
     *roundTrip = elapsed <= 1 ? 1 : clock.tick() - start;
   }
   m_pfnClose(handle);
   m_pOptions = nullptr;
-  return replies ? 1 : 0;
+  return answered ? 1 : 0;
 }

@@ -79,29 +79,28 @@ int SocketPingEngine::Init(int startSockets) {
   return m_nReady = 1;
 }
 
-SocketPingEngine::Verdict SocketPingEngine::Validate(const unsigned char* packet, int length,
-                                                     uint32_t from, uint16_t id,
-                                                     uint32_t* rtt) const {
+bool SocketPingEngine::IsReplyTo(const unsigned char* packet, int length, uint32_t from,
+                                 uint16_t id, uint16_t sequence, uint32_t* rtt) const {
   int header = 4 * (packet[0] & 0x0F);
   if (length < header + 8) {
     unsigned char a[4];
     std::memcpy(a, &from, sizeof a);
     std::printf("Too few bytes from %u.%u.%u.%u\n", a[0], a[1], a[2], a[3]);
-    return kInvalid;
+    return false;
   }
   const unsigned char* icmp = packet + header;
   bool ours = ReadU16(icmp + 4) == id;
   // A raw socket also sees the requests this process sends to its own host.
-  if (icmp[0] == kIcmpEchoRequest && ours) return kOwnRequest;
+  if (icmp[0] == kIcmpEchoRequest && ours) return false;
   if (icmp[0] != kIcmpEchoReply) {
     std::fprintf(stderr, "non-echo type %d recvd\n", icmp[0]);
-    return kInvalid;
+    return false;
   }
-  if (!ours) return kInvalid;
-  if (length < header + 12) return kInvalid;  // cut short before its timestamp
+  if (!ours || ReadU16(icmp + 6) != sequence) return false;
+  if (length < header + 12) return false;  // cut short before its timestamp
   *rtt = KorPlatformClock().tick() - ReadU32(icmp + 8);
   if (*rtt == 0) *rtt = 1;
-  return kValid;
+  return true;
 }
 
 int SocketPingEngine::Check(char* host, unsigned long* roundTrip) {
@@ -121,7 +120,7 @@ int SocketPingEngine::Check(char* host, unsigned long* roundTrip) {
   WriteU16(request + 4, id);
   std::memset(request + 12, kPayloadByte, kPacketSize - 12);
 
-  int failures = 0;
+  int failures = 0, answered = 0;
   for (int sequence = 0; sequence < m_nCount; ++sequence) {
     WriteU16(request + 2, 0);
     uint32_t stamp = clock.tick();
@@ -138,12 +137,12 @@ int SocketPingEngine::Check(char* host, unsigned long* roundTrip) {
       break;
     }
 
-    // Poll the non-blocking socket until the first packet that is not our own request, or
-    // until the wait is over.
-    Verdict verdict = kNothing;
+    // Poll the non-blocking socket until the reply to this request arrives or the wait is
+    // over; every other packet is passed over.
+    bool replied = false;
     int error = 0;
     uint32_t rtt = 0;
-    while (verdict == kNothing && clock.tick() - stamp < static_cast<uint32_t>(m_nTimeout)) {
+    while (!replied && clock.tick() - stamp < static_cast<uint32_t>(m_nTimeout)) {
       uint32_t from = 0;
       int received = net.receiveFrom(m_hSocket, packet, kBufferSize, &from);
       if (received < 0) {
@@ -151,10 +150,9 @@ int SocketPingEngine::Check(char* host, unsigned long* roundTrip) {
         clock.sleep(1);
         continue;
       }
-      verdict = Validate(packet, received, from, id, &rtt);
-      if (verdict == kOwnRequest) verdict = kNothing;
+      replied = IsReplyTo(packet, received, from, id, static_cast<uint16_t>(sequence), &rtt);
     }
-    if (verdict == kNothing) {
+    if (!replied) {
       // The wait ran out: one lost request. Any other error ends the check.
       if (error == 0 || IsTimeOut(error)) {
         ++failures;
@@ -163,14 +161,12 @@ int SocketPingEngine::Check(char* host, unsigned long* roundTrip) {
       failures = m_nCount;
       break;
     }
-    if (verdict == kInvalid)
-      ++failures;
-    else if (roundTrip)
-      *roundTrip += rtt;
+    ++answered;
+    if (roundTrip) *roundTrip += rtt;
     clock.sleep(kPause);
   }
 
-  bool answered = failures < m_nCount;
-  if (answered && roundTrip) *roundTrip /= static_cast<unsigned long>(m_nCount);
-  return answered ? 1 : 0;
+  if (failures >= m_nCount) return 0;
+  if (roundTrip) *roundTrip /= static_cast<unsigned long>(answered);
+  return 1;
 }

@@ -14,8 +14,8 @@ public:
   // Starts the sockets library (version 2.1) when asked, then opens a raw ICMP socket with
   // send and receive time-outs and non-blocking mode; ready only when all of that worked.
   int Init(int startSockets) override;
-  // Up to four requests; 1 when at least one got a valid reply. The round trip is the sum
-  // of the valid replies' round trips divided by the number of requests.
+  // Up to four requests; 1 when at least one was answered. The round trip is the average
+  // over the answered requests.
   int Check(char* host, unsigned long* roundTrip) override;
   ~SocketPingEngine() override;
 
@@ -23,10 +23,11 @@ public:
   static uint16_t Checksum(const void* data, int length);
 
 private:
-  enum Verdict { kNothing, kOwnRequest, kInvalid, kValid };
-  // Judges one received packet (IP header first); a valid reply's round trip goes to *rtt.
-  Verdict Validate(const unsigned char* packet, int length, uint32_t from, uint16_t id,
-                   uint32_t* rtt) const;
+  // True when the received packet (IP header first) is the echo reply to the request with
+  // this identifier and sequence number; its round trip then goes to *rtt. Anything else
+  // (another program's traffic, a late reply to an earlier request) is not.
+  bool IsReplyTo(const unsigned char* packet, int length, uint32_t from, uint16_t id,
+                 uint16_t sequence, uint32_t* rtt) const;
   void ReleaseAll();
 
   int32_t m_nStarted;  // 1 when this engine started the sockets library

@@ -22,6 +22,16 @@ enum : unsigned int {
 // Seek origins.
 enum { KOR_SEEK_BEGIN = 0, KOR_SEEK_END = 2 };
 
+// Room for a path that a save works on (the resolved file and the new file beside it).
+enum { KOR_SAVE_PATH_SIZE = 1024 };
+
+// What a save needs to know of the file it is about to write.
+struct KorFileFacts {
+  int exists;    // 1 when a file (not a folder) is there
+  int links;     // names the file has (hard links); 1 for most files
+  int writable;  // 1 when this process may write the file
+};
+
 struct KorFileOps {
   // Opens `path` with a combination of KOR_OF_* flags. Returns the handle, or
   // KOR_FILE_NONE when the file cannot be opened (missing, a folder, no permission).
@@ -37,10 +47,42 @@ struct KorFileOps {
   void (*close)(KorFile file);
   // 1 when a file exists at `path`, else 0.
   int (*exists)(const char* path);
-  // Moves the file `from` over `to`, replacing it in one step. Returns 1 on success.
+  // Moves the file `from` over `to` in one step; `to` keeps its identity where the system
+  // can carry it over (on Windows its ACLs, attributes and creation time). Fails, rather than
+  // break the file's identity, where `to` is open elsewhere. Returns 1 on success.
   int (*replace)(const char* from, const char* to);
   // Deletes the file at `path`. Returns 1 on success.
   int (*remove)(const char* path);
+
+  // The steps of a save (PlatformSave.h). Each returns 1 on success, or 0 (KOR_FILE_NONE
+  // for a handle) with the system's error left for `lastError`.
+
+  // Writes to `out` (room for `size` bytes) the path of the file `path` names, symbolic
+  // links followed; a path whose file does not exist yet is copied as it stands.
+  int (*resolve)(const char* path, char* out, unsigned size);
+  // Fills `facts` for the file at `path`; a missing file gives exists 0 and returns 1.
+  int (*inspect)(const char* path, KorFileFacts* facts);
+  // Creates an empty file under a new, unique name in the folder of the existing file
+  // `target`, writes that name to `name` (room for `size` bytes) and returns it open for
+  // writing. The new file gets the owner and permissions of `target`, or is not created.
+  KorFile (*createBeside)(const char* target, char* name, unsigned size);
+  // Sets the file's length, taking the room on disk when it grows, so that a full disk fails
+  // here rather than in a later write.
+  int (*resize)(KorFile file, long length);
+  // Writes what the file holds through to the disk.
+  int (*flush)(KorFile file);
+  // Writes the folder entry of the file at `path` through to the disk (where the system
+  // keeps folders apart from files).
+  int (*flushFolder)(const char* path);
+  // Waits until this process alone holds the advisory lock of the open file.
+  int (*lock)(KorFile file);
+  // 1 when the open file is the one `path` names now, 0 when the name has moved on to
+  // another file or is gone.
+  int (*isFileAt)(KorFile file, const char* path);
+  // The system's error code of the last operation that failed on this thread.
+  int (*lastError)();
+  // The system's text for an error code, in `out` (room for `size` bytes).
+  void (*describeError)(int error, char* out, unsigned size);
 };
 
 // The operations in use. Tests may replace entries and must restore them.

@@ -29,6 +29,19 @@ struct KorIcmpOptions {
   unsigned char* optionsData;
 };
 
+// One reply record as IcmpSendEcho writes it into the reply buffer (ICMP_ECHO_REPLY); the
+// records of several replies follow each other at this size.
+struct KorIcmpEchoReply {
+  uint32_t address;        // sender, network order in memory
+  uint32_t status;         // KOR_ICMP_SUCCESS for an echo reply; else unreachable, TTL expired...
+  uint32_t roundTrip;      // milliseconds
+  uint16_t dataSize;       // echoed bytes at `data`
+  uint16_t reserved;
+  void* data;              // the echoed bytes, inside the reply buffer
+  KorIcmpOptions options;  // the reply's IP options
+};
+enum : uint32_t { KOR_ICMP_SUCCESS = 0 };  // IP_SUCCESS
+
 typedef KorIcmpHandle(KORUTIL_WINAPI* KorIcmpCreateFileFn)();
 typedef int(KORUTIL_WINAPI* KorIcmpCloseHandleFn)(KorIcmpHandle handle);
 // handle, destination address (network order in memory), request data, its size, options,

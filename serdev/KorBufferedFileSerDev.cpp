@@ -1,21 +1,15 @@
 // KorBufferedFileSerDev.cpp - a file loaded whole into a movable block and written back whole.
 //
-// The write-back writes the block to a new file beside the old one and moves it over the
-// old one only once every byte is written, so a full disk or a refused write leaves the old
-// file whole. Any failure shows "Error saving file" once.
+// The write-back is one whole-file save (PlatformSave.h): the file keeps its identity, and a
+// full disk or a refused write leaves the old contents whole. Any failure shows "Error
+// saving file" once.
 #include <korutil/KorSerDev.h>
 
 #include <cstring>
 
 #include "platform/PlatformMessage.h"
+#include "platform/PlatformSave.h"
 #include "serdev/SerDevStore.h"
-
-namespace {
-
-// Appended to the path for the new contents while they are written.
-const char kSavingSuffix[] = ".korsave";
-
-}  // namespace
 
 KorBufferedFileSerDev::KorBufferedFileSerDev(char* path, SDMODE mode) {
   m_status = SDERR_IO;
@@ -62,11 +56,14 @@ KorBufferedFileSerDev::KorBufferedFileSerDev(char* path, SDMODE mode) {
   }
   ops.close(file);
   // What arrived is readable. A device that could not load the whole file never writes it
-  // back, since that would cut the file or pad it with zeros.
+  // back, since that would cut the file or pad it with zeros; its writes fail rather than
+  // vanish unsaved.
   m_lDefinedSize = m_lWritePos = m_pStore->extent = static_cast<int32_t>(got);
   if (known && got == end) {
     m_pStore->writeBack = 1;
     m_status = SDERR_OK;
+  } else {
+    m_pStore->readOnly = 1;
   }
 }
 
@@ -81,26 +78,8 @@ KorBufferedFileSerDev& KorBufferedFileSerDev::operator=(const KorBufferedFileSer
 KorBufferedFileSerDev::~KorBufferedFileSerDev() {}
 
 void KorSerDevWriteBack(KorSerDevHeapStore* store) {
-  KorFileOps& ops = KorPlatformFile();
-  char saving[KOR_SERDEV_PATH_SIZE + sizeof kSavingSuffix];
-  const std::size_t length = std::strlen(store->path);
-  std::memcpy(saving, store->path, length);
-  std::memcpy(saving + length, kSavingSuffix, sizeof kSavingSuffix);
-
-  bool saved = false;
-  KorFile file = ops.open(saving, KOR_OF_CREATE | KOR_OF_SHARE_DENY_NONE | KOR_OF_READWRITE);
-  if (file != KOR_FILE_NONE) {
-    saved = true;
-    if (store->extent > 0) {
-      // One write of the whole stream.
-      const char* data = static_cast<const char*>(KorPlatformMemory().lock(store->block));
-      const long written = data ? ops.write(file, data, store->extent) : -1;
-      if (data) KorPlatformMemory().unlock(store->block);
-      saved = written == store->extent;
-    }
-    ops.close(file);
-    if (saved) saved = ops.replace(saving, store->path) != 0;
-    if (!saved) ops.remove(saving);
-  }
+  const char* data = static_cast<const char*>(KorPlatformMemory().lock(store->block));
+  const bool saved = data && KorSaveFile(store->path, data, store->extent, nullptr);
+  if (data) KorPlatformMemory().unlock(store->block);
   if (!saved) KorPlatformMessage().showError("Error saving file", "Vembrik");
 }

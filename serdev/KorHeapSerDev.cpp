@@ -55,7 +55,8 @@ void* KorHeapSerDev::GetHandle() { return m_pStore ? m_pStore->block : nullptr; 
 long KorHeapSerDev::PutBlock(char* block, long count) {
   if (count == 0) return 0;
   const int64_t end = static_cast<int64_t>(m_lWritePos) + count;
-  if (count < 0 || !block || !m_pStore || end > kKorSerDevMaxPos || !Reserve(m_pStore, end)) {
+  if (count < 0 || !block || !m_pStore || m_pStore->readOnly || end > kKorSerDevMaxPos ||
+      !Reserve(m_pStore, end)) {
     m_status = SDERR_IO;
     return 0;
   }
@@ -103,7 +104,7 @@ long KorHeapSerDev::PutString(char* text) {
   if (!text) text = const_cast<char*>("");
   const std::size_t len = std::strlen(text);
   const int64_t end = static_cast<int64_t>(m_lWritePos) + static_cast<int64_t>(len) + 2;
-  if (!m_pStore || end > kKorSerDevMaxPos || !Reserve(m_pStore, end)) {
+  if (!m_pStore || m_pStore->readOnly || end > kKorSerDevMaxPos || !Reserve(m_pStore, end)) {
     m_status = SDERR_IO;
     return 0;
   }

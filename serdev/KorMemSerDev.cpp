@@ -42,14 +42,15 @@ void Store(char* block, int32_t pos, const char* data, long count, int encoding)
 
 }  // namespace
 
-// A write whose end reaches the capacity stores what fits and reports SDERR_FULL with 0.
+// A write that fits, up to the last byte of the block, succeeds; one that would pass the
+// capacity stores what fits and reports SDERR_FULL with 0.
 long KorMemSerDev::PutBlock(char* block, long count) {
   if (count < 0 || (count > 0 && !block)) {
     m_status = SDERR_IO;
     return 0;
   }
   const int64_t end = static_cast<int64_t>(m_lWritePos) + count;
-  if (end < m_lMaxSize) {
+  if (end <= m_lMaxSize) {
     Store(m_pBlock, m_lWritePos, block, count, m_nEncoding);
     m_lWritePos = static_cast<int32_t>(end);
     if (m_lWritePos > m_lDefinedSize) m_lDefinedSize = m_lWritePos;

@@ -32,6 +32,7 @@ KorSerDevHeapStore* KorSerDevNewHeapStore(std::size_t size) {
   store->extent = 0;
   store->changed = 0;
   store->writeBack = 0;
+  store->readOnly = 0;
   store->path[0] = 0;
   return store;
 }

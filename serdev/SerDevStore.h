@@ -27,6 +27,7 @@ struct KorSerDevHeapStore {
   int32_t extent;        // the largest defined size any sharer reached: what is written back
   int changed;           // a sharer stored data
   int writeBack;         // write the block to `path` when the last sharer goes
+  int readOnly;          // writes fail: a buffered file that could not be loaded whole
   char path[KOR_SERDEV_PATH_SIZE];
 };
 

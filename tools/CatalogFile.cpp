@@ -4,13 +4,22 @@
 #include <korutil/KorSerDev.h>
 
 #include <filesystem>
-#include <random>
 #include <system_error>
 #include <vector>
+
+#include "platform/PlatformSave.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The system's text for an error code from the file operations.
+std::string SystemReason(int code) {
+  if (code == 0) return "unknown error";
+  char text[256];
+  KorPlatformFile().describeError(code, text, sizeof text);
+  return text[0] ? std::string(text) : "error " + std::to_string(code);
+}
 
 std::vector<char> PathText(const std::string& path) {
   std::vector<char> text(path.begin(), path.end());
@@ -107,42 +116,34 @@ bool WriteCatalog(const std::string& path, const CatalogForm& form, DeviceTable&
     return false;
   }
   table.Save(image.data(), form.swap ? 1 : 0);
-
-  // A name of its own beside the target, so that the last step is a rename within one
-  // folder and two writers do not share a scratch file.
-  std::random_device random;
-  const std::string scratch = path + ".korutil-" + std::to_string(random() % 1000000000u) + ".tmp";
-  std::vector<char> name = PathText(scratch);
-  bool written;
-  {
-    KorFileSerDev file(name.data(), SDMODE_CREATE);
-    written = file.GetStatus() == SDERR_OK;
-    if (written) {
-      file.SetEncoding(form.encoded ? 1 : 0);
-      const long count = static_cast<long>(image.size());
-      written = file.PutBlock(reinterpret_cast<char*>(image.data()), count) == count &&
-                file.GetStatus() == SDERR_OK;
+  const long count = static_cast<long>(image.size());
+  std::vector<unsigned char> stored(image.size());
+  if (form.encoded) {
+    // Scrambled as a file device would store it: a memory device over the bytes to save.
+    KorMemSerDev device(reinterpret_cast<char*>(stored.data()), count, 0);
+    device.SetEncoding(1);
+    if (count > 0 && device.PutBlock(reinterpret_cast<char*>(image.data()), count) != count) {
+      *error = path + ": cannot encode the catalogue; the file is unchanged";
+      return false;
     }
-  }  // closes the scratch file
-  std::error_code ec;
-  if (!written) {
-    fs::remove(fs::path(scratch), ec);
-    *error = path + ": cannot write the new catalogue beside it (" + scratch +
-             "); the file is unchanged";
-    return false;
+  } else {
+    stored.swap(image);
   }
-#ifndef _WIN32
-  // The new file takes over the old one's permission bits (best effort). Windows has only
-  // the read-only attribute, which would stop the replacement and the clean-up.
-  const fs::file_status old = fs::status(fs::path(path), ec);
-  if (!ec && fs::exists(old)) fs::permissions(fs::path(scratch), old.permissions(), ec);
-#endif
-  fs::rename(fs::path(scratch), fs::path(path), ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(fs::path(scratch), ignored);
-    *error = path + ": cannot replace the file (" + ec.message() + "); it is unchanged";
+
+  int code = 0;
+  if (!KorSaveFile(path.c_str(), stored.data(), count, &code)) {
+    *error = path + ": cannot save the file (" + SystemReason(code) + "); the file is unchanged";
     return false;
   }
   return true;
 }
+
+CatalogLock::CatalogLock(const std::string& path) : file_(KOR_FILE_NONE), error_(0) {
+  file_ = KorOpenLocked(path.c_str(), &error_);
+}
+
+CatalogLock::~CatalogLock() {
+  if (file_ != KOR_FILE_NONE) KorPlatformFile().close(file_);
+}
+
+std::string CatalogLock::Reason() const { return SystemReason(error_); }

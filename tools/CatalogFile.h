@@ -6,6 +6,8 @@
 
 #include <korutil/Device.h>
 
+#include "platform/PlatformFile.h"
+
 #include <string>
 
 // Reads the whole file through a file device (unscrambling it when form.encoded) and loads
@@ -15,10 +17,30 @@
 bool ReadCatalog(const std::string& path, const CatalogForm& form, DeviceTable& table,
                  std::string* error);
 
-// Writes the table's image to a new file beside `path` through a file device, and only
-// when every byte was written replaces `path` with it in one step. On failure the old file
-// is untouched, the new one removed, and *error holds a one-line reason.
+// Saves the table's image (scrambled when form.encoded) as the whole of the file `path`
+// names, with the library's safe save: the file keeps its identity (links, owner,
+// permissions) and a failure leaves it as it was. A file this user may not write is refused.
+// On failure returns false with a one-line reason, the system's included, in *error.
 bool WriteCatalog(const std::string& path, const CatalogForm& form, DeviceTable& table,
                   std::string* error);
+
+// Holds the exclusive lock of an existing catalogue file from construction to destruction,
+// so that a read-modify-write of it by one korutil waits for another's to finish and then
+// reads its result. Held() is false when the file could not be opened or locked; Reason()
+// then says why.
+class CatalogLock {
+public:
+  explicit CatalogLock(const std::string& path);
+  ~CatalogLock();
+  CatalogLock(const CatalogLock&) = delete;
+  CatalogLock& operator=(const CatalogLock&) = delete;
+
+  bool Held() const { return file_ != KOR_FILE_NONE; }
+  std::string Reason() const;
+
+private:
+  KorFile file_;  // the locked file, open for reading
+  int error_;     // the system's error when the lock is not held
+};
 
 #endif

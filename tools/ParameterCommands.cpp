@@ -36,6 +36,9 @@ int RunGet(const ParameterPath& path) {
 }
 
 int RunSet(const SetOptions& options) {
+  // Held from reading the file to replacing it: another set on the same file waits, then
+  // reads this one's result. A file that cannot be opened is reported by the read.
+  CatalogLock lock(options.path.file);
   DeviceTable table;
   ParameterDesc* desc = nullptr;
   std::string error;
@@ -63,6 +66,8 @@ int RunSet(const SetOptions& options) {
                            "\" (entries: " + (entries.empty() ? "none" : entries) + ")");
     }
   }
+  if (!lock.Held())
+    return ReportFailure(options.path.file + ": cannot lock the file (" + lock.Reason() + ")");
   parameter->SetValue(text.data());
   const std::string stored = Printable(parameter->GetValueText());
   if (!WriteCatalog(options.path.file, options.path.form, table, &error))

@@ -15,7 +15,7 @@ class KORUTIL_API KorPing {
 public:
   // startSockets non-zero: the engine starts Windows Sockets itself (and stops it again
   // when it is released); 0: the caller has started it.
-  explicit KorPing(int startSockets);
+  KorPing(int startSockets);
   KorPing(const KorPing& other);
   ~KorPing();
   KorPing& operator=(const KorPing& other);

@@ -14,6 +14,11 @@ static_assert(offsetof(KorIcmpOptions, optionsSize) == offsetof(IP_OPTION_INFORM
               "option record layout");
 static_assert(offsetof(KorIcmpOptions, optionsData) == offsetof(IP_OPTION_INFORMATION, OptionsData),
               "option record layout");
+static_assert(sizeof(KorIcmpEchoReply) == sizeof(ICMP_ECHO_REPLY), "reply record size");
+static_assert(offsetof(KorIcmpEchoReply, status) == offsetof(ICMP_ECHO_REPLY, Status) &&
+                  offsetof(KorIcmpEchoReply, options) == offsetof(ICMP_ECHO_REPLY, Options),
+              "reply record layout");
+static_assert(KOR_ICMP_SUCCESS == IP_SUCCESS, "reply status of an echo reply");
 
 HMODULE Native(KorIcmpLibrary* library) { return reinterpret_cast<HMODULE>(library); }
 

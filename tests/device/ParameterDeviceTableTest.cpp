@@ -208,7 +208,8 @@ TEST_F(ParameterDeviceTableThree, DescriptorsCreateAndCopyIt) {
   ASSERT_NE(nullptr, held);
   EXPECT_NE(&p, held);
   EXPECT_EQ(3ul, held->GetDeviceTable()->GetCount());
-  EXPECT_STREQ("1", held->GetValueText());  // a copy keeps the selection
+  EXPECT_STREQ("0", held->GetValueText());  // a descriptor's copy starts at the first device
+  EXPECT_STREQ("1", p.GetValueText());
   ParameterDesc copy(desc);
   EXPECT_TRUE(copy == desc);
 
@@ -225,6 +226,60 @@ TEST_F(ParameterDeviceTableThree, DescriptorsCreateAndCopyIt) {
   EXPECT_NE(nullptr, dynamic_cast<ParameterDeviceTable*>(byCode.GetParameter()));
   ParameterDesc fromNull(6, T("y"), static_cast<ParameterDeviceTable*>(nullptr), 0);
   EXPECT_NE(nullptr, dynamic_cast<ParameterDeviceTable*>(fromNull.GetParameter()));
+}
+
+// The selection is not part of any image: every copy a descriptor or a device makes of a
+// device-table parameter starts at the first device, at any depth. Only the parameter's own
+// copy constructor and assignment keep the index of the parameter copied.
+TEST_F(ParameterDeviceTableThree, CopiesOfDescriptorsAndDevicesStartAtTheFirstDevice) {
+  p.SetValue(T("2"));
+  ParameterDesc desc(4, T("Devices"), &p, T("choice"));
+  auto Index = [](ParameterDesc& d) {
+    return std::string(d.GetParameter()->GetValueText());
+  };
+  desc.GetParameter()->SetValue(T("2"));
+  ASSERT_EQ("2", Index(desc));
+
+  std::unique_ptr<ParameterDesc> duplicate(desc.Duplicate());
+  ParameterDesc constructed(desc);
+  ParameterDesc assigned;
+  assigned = desc;
+  for (ParameterDesc* copy : {duplicate.get(), &constructed, &assigned}) {
+    EXPECT_EQ("0", Index(*copy));
+    EXPECT_EQ(3ul, dynamic_cast<ParameterDeviceTable*>(copy->GetParameter())->GetDeviceTable()->GetCount());
+  }
+  EXPECT_EQ("2", Index(desc)) << "the source keeps its selection";
+
+  // A device carrying the descriptor, copied in every way a device is copied.
+  DeviceDescription device = MakeDevice("Outer", "P", "I", 9);
+  device.AddParameter(&desc);
+  device.GetParameter(0)->GetParameter()->SetValue(T("2"));
+  std::unique_ptr<DeviceDescription> deviceDuplicate(device.Duplicate());
+  DeviceDescription deviceConstructed(device);
+  DeviceDescription deviceAssigned;
+  deviceAssigned = device;
+  DeviceTable table;
+  table.AddDevice(&device);
+  ParameterDeviceTable outer;
+  outer.AddDevice(&device);
+  outer.GetDevice(0)->GetParameter(0)->GetParameter()->SetValue(T("2"));
+  outer.SetValue(T("0"));
+  ParameterDeviceTable outerCopy(outer);
+  struct Case {
+    const char* name;
+    DeviceDescription* copy;
+  } cases[] = {{"device Duplicate", deviceDuplicate.get()},
+               {"device copy constructor", &deviceConstructed},
+               {"device assignment", &deviceAssigned},
+               {"table AddDevice", table.GetDevice(0)},
+               {"device-table parameter copy", outerCopy.GetDevice(0)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(nullptr, c.copy);
+    ASSERT_EQ(1ul, c.copy->GetCount());
+    EXPECT_EQ("0", Index(*c.copy->GetParameter(0)));
+  }
+  EXPECT_EQ("2", Index(*device.GetParameter(0)));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ struct FakePacket {
   int headerLength = 20;     // IP header bytes (a multiple of 4, 20 to 60)
   int length = -1;           // bytes delivered; -1: header plus the whole message
   bool foreignId = false;    // identifier of another process
+  int sequenceBack = 0;      // sequence number this many requests before the last one sent
   uint32_t from = 0x0100007F;  // sender 127.0.0.1
 };
 
@@ -73,6 +74,8 @@ public:
   bool icmpCreateFails = false;
   uint32_t icmpReplies = 1;
   uint32_t icmpDelay = 0;  // clock advance during IcmpSendEcho
+  // Status of each reply record written, in order; replies past the list are successes.
+  std::vector<uint32_t> icmpStatuses;
 
   // --- records
   std::vector<uint16_t> startups;
@@ -161,6 +164,8 @@ private:
     bytes.insert(bytes.end(), f.sent.back().begin(), f.sent.back().end());
     bytes[static_cast<size_t>(p.headerLength)] = static_cast<unsigned char>(p.type);
     if (p.foreignId) bytes[static_cast<size_t>(p.headerLength) + 4] ^= 0xFF;
+    bytes[static_cast<size_t>(p.headerLength) + 6] =
+        static_cast<unsigned char>(bytes[static_cast<size_t>(p.headerLength) + 6] - p.sequenceBack);
     if (p.length >= 0) bytes.resize(static_cast<size_t>(p.length));
     int n = static_cast<int>(bytes.size()) < size ? static_cast<int>(bytes.size()) : size;
     std::memcpy(buffer, bytes.data(), static_cast<size_t>(n));
@@ -204,6 +209,12 @@ private:
     call.replySize = replySize;
     call.timeout = timeout;
     std::memset(reply, 0xA5, replySize);  // the whole buffer must be writable
+    for (uint32_t i = 0; i < f.icmpReplies && (i + 1) * sizeof(KorIcmpEchoReply) <= replySize; ++i) {
+      KorIcmpEchoReply record = {};
+      record.address = address;
+      record.status = i < f.icmpStatuses.size() ? f.icmpStatuses[i] : KOR_ICMP_SUCCESS;
+      std::memcpy(static_cast<unsigned char*>(reply) + i * sizeof record, &record, sizeof record);
+    }
     f.echoes.push_back(call);
     f.now += f.icmpDelay;
     return f.icmpReplies;

@@ -127,6 +127,34 @@ TEST_F(IcmpDllPingCheck, ResultsAndRoundTrips) {
   }
 }
 
+// Routers answer for a host they cannot reach; such records are counted by the helper
+// library but do not make the host answer.
+TEST_F(IcmpDllPingCheck, OnlyASuccessfulReplyCounts) {
+  const uint32_t kDestinationUnreachable = 11003, kTtlExpired = 11013;
+  struct Case {
+    const char* name;
+    uint32_t replies;
+    std::vector<uint32_t> statuses;
+    int result;
+    unsigned long rtt;
+  } cases[] = {
+      {"destination unreachable", 1, {kDestinationUnreachable}, 0, 0},
+      {"time to live expired", 1, {kTtlExpired}, 0, 0},
+      {"an echo reply after a router's answer", 2, {kDestinationUnreachable, 0}, 1, 6},
+      {"two router answers", 2, {kTtlExpired, kDestinationUnreachable}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.icmpReplies = c.replies;
+    fake.icmpStatuses = c.statuses;
+    fake.icmpDelay = 6;
+    unsigned long rtt = 777;
+    EXPECT_EQ(c.result, Check("127.0.0.1", &rtt));
+    EXPECT_EQ(c.rtt, rtt);
+  }
+  EXPECT_EQ(fake.icmpCreates, fake.icmpCloses);
+}
+
 TEST_F(IcmpDllPingCheck, NullHostLeavesTheOutputAlone) {
   unsigned long rtt = 777;
   EXPECT_EQ(0, Check(nullptr, &rtt));

@@ -4,6 +4,7 @@
 #include <korutil/KorPing.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ping/FakePlatform.h"
@@ -66,6 +67,22 @@ TEST(KorPingSelection, HelperFirstThenRawSocketThenNothing) {
     // Every start-up of the sockets library is undone once its engine is gone.
     EXPECT_EQ(static_cast<int>(f.startups.size()), f.cleanups);
   }
+}
+
+// The int constructor converts: callers write `KorPing ping = 1;` and pass an int where a
+// KorPing is taken.
+static_assert(std::is_convertible<int, KorPing>::value, "KorPing(int) converts");
+
+int CheckThrough(KorPing ping, const char* host) { return Check(ping, host, nullptr); }
+
+TEST(KorPingSelection, ConstructsFromAnIntByConversion) {
+  FakePlatform fake;
+  fake.icmpDelay = 4;
+  KorPing ping = 1;
+  unsigned long rtt = 0;
+  EXPECT_EQ(1, Check(ping, "127.0.0.1", &rtt));
+  EXPECT_EQ(4u, rtt);
+  EXPECT_EQ(1, CheckThrough(0, "127.0.0.1"));
 }
 
 TEST(KorPingSharing, CopiesShareOneEngineReleasedByTheLast) {

@@ -39,6 +39,11 @@ FakePacket Packet(uint32_t delay, int type, bool foreign = false) {
   p.foreignId = foreign;
   return p;
 }
+FakePacket Late(uint32_t delay, int back) {
+  FakePacket p = Reply(delay);
+  p.sequenceBack = back;
+  return p;
+}
 FakePacket Sized(int header, int length) {
   FakePacket p = Reply(5);
   p.headerLength = header;
@@ -172,7 +177,10 @@ TEST_F(SocketPingEngineTest, BuildsTheEchoRequest) {
   EXPECT_EQ((std::vector<uint32_t>{100, 100, 100, 100}), fake.sleeps);
 }
 
-TEST_F(SocketPingEngineTest, JudgesEachRequestByItsFirstPacket) {
+// Only the echo reply to a request (this process's identifier and the request's sequence
+// number) answers it; anything else arriving meanwhile is passed over and the wait goes on.
+// The round trip is the average over the answered requests.
+TEST_F(SocketPingEngineTest, WaitsForTheReplyToEachRequest) {
   const int kOther = 10054;  // any other socket error
   struct Case {
     const char* name;
@@ -183,35 +191,41 @@ TEST_F(SocketPingEngineTest, JudgesEachRequestByItsFirstPacket) {
     std::string out, err;
   } cases[] = {
       {"four replies", {Answer(10), Answer(20), Answer(30), Answer(40)}, 1, 25, 4, "", ""},
-      {"sum divided by requests, not replies",
+      {"average over the answered requests",
        {Answer(20), Answer({Packet(5, 0, true)}), Answer({Packet(5, 0, true)}), Answer({Packet(5, 0, true)})},
-       1, 5, 4, "", ""},
+       1, 20, 4, "", ""},
       {"0 ms counts as 1", {Answer(0), Answer(0), Answer(0), Answer(0)}, 1, 1, 4, "", ""},
       {"own request skipped",
        {Answer({Packet(0, 8), Reply(20)}), Answer({Packet(1, 8), Reply(20)}), Answer(20), Answer(20)}, 1, 20, 4,
        "", ""},
-      {"first packet decides", {Answer({Packet(3, 0, true), Reply(10)}), Answer(40), Answer(40), Answer(40)}, 1, 30,
-       4, "", ""},
-      {"other type", {Answer({Packet(2, 3)}), Answer(40), Answer(40), Answer(40)}, 1, 30, 4, "",
+      {"another process's reply passed over",
+       {Answer({Packet(3, 0, true), Reply(10)}), Answer(40), Answer(40), Answer(40)}, 1, 33, 4, "", ""},
+      {"a late reply to an earlier request passed over",
+       {Answer(10), Answer({Late(2, 1), Reply(10)}), Answer({Late(4, 2)}), Answer(10)}, 1, 10, 4, "", ""},
+      {"a router's answer, then the reply",
+       {Answer({Packet(2, 3), Reply(10)}), Answer(40), Answer(40), Answer(40)}, 1, 33, 4, "",
        "non-echo type 3 recvd\n"},
-      {"another process's request", {Answer({Packet(2, 8, true)}), Answer(40), Answer(40), Answer(40)}, 1, 30, 4,
+      {"other type alone", {Answer({Packet(2, 3)}), Answer(40), Answer(40), Answer(40)}, 1, 40, 4, "",
+       "non-echo type 3 recvd\n"},
+      {"another process's request", {Answer({Packet(2, 8, true)}), Answer(40), Answer(40), Answer(40)}, 1, 40, 4,
        "", "non-echo type 8 recvd\n"},
-      {"short packet", {Answer({Sized(20, 27)}), Answer(40), Answer(40), Answer(40)}, 1, 30, 4,
+      {"short packet", {Answer({Sized(20, 27)}), Answer(40), Answer(40), Answer(40)}, 1, 40, 4,
        "Too few bytes from 10.1.2.3\n", ""},
       {"longer IP header", {Answer({Sized(24, 68)}), Answer({Sized(60, 104)}), Answer(0), Answer(5)}, 1, 4, 4, "",
        ""},
-      {"short for a longer header", {Answer({Sized(24, 31)}), Answer(40), Answer(40), Answer(40)}, 1, 30, 4,
+      {"short for a longer header", {Answer({Sized(24, 31)}), Answer(40), Answer(40), Answer(40)}, 1, 40, 4,
        "Too few bytes from 10.1.2.3\n", ""},
-      {"reply cut before its timestamp", {Answer({Sized(24, 35)}), Answer(40), Answer(40), Answer(40)}, 1, 30, 4,
+      {"reply cut before its timestamp", {Answer({Sized(24, 35)}), Answer(40), Answer(40), Answer(40)}, 1, 40, 4,
        "", ""},
-      {"lost reply is one failed request", {Answer(10), Silence(), Answer(10), Answer(10)}, 1, 7, 4, "", ""},
+      {"lost reply is one failed request", {Answer(10), Silence(), Answer(10), Answer(10)}, 1, 10, 4, "", ""},
+      {"one answered request of four", {Silence(), Silence(), Answer(9), Silence()}, 1, 9, 4, "", ""},
       {"no replies at all", {Silence(), Silence(), Silence(), Silence()}, 0, 0, 4, "", ""},
-      {"time-out error on receive", {Idle(KOR_NET_TIMEDOUT), Answer(8), Answer(8), Answer(8)}, 1, 6, 4, "", ""},
+      {"time-out error on receive", {Idle(KOR_NET_TIMEDOUT), Answer(8), Answer(8), Answer(8)}, 1, 8, 4, "", ""},
       {"other receive error ends the check", {Answer(10), Idle(kOther), Answer(10), Answer(10)}, 0, 10, 2, "", ""},
       {"a passing error then the reply", {Answer({Fails(kOther), Reply(12)}), Answer(12), Answer(12), Answer(12)},
        1, 12, 4, "", ""},
-      {"send time-out", {SendFails(KOR_NET_TIMEDOUT), Answer(40), Answer(40), Answer(40)}, 1, 30, 4, "", ""},
-      {"send would block", {Answer(40), SendFails(KOR_NET_WOULDBLOCK), Answer(40), Answer(40)}, 1, 30, 4, "", ""},
+      {"send time-out", {SendFails(KOR_NET_TIMEDOUT), Answer(40), Answer(40), Answer(40)}, 1, 40, 4, "", ""},
+      {"send would block", {Answer(40), SendFails(KOR_NET_WOULDBLOCK), Answer(40), Answer(40)}, 1, 40, 4, "", ""},
       {"other send error ends the check", {Answer(10), Answer(30), SendFails(10051), Answer(40)}, 0, 40, 3, "", ""},
   };
   for (const Case& c : cases) {

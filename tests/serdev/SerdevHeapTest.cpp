@@ -268,17 +268,20 @@ TEST_F(SerdevBuffered, RefusedArgumentsOpenAndAllocateNothing) {
   EXPECT_EQ(1, messages_.count());
 }
 
-// The write-back goes to a new file beside the old one, which it replaces only when every
-// byte is written; any failure leaves the old file whole and shows the message once.
-TEST_F(SerdevBuffered, FailedWriteBackKeepsTheOldFile) {
+// The write-back is one whole-file save: a failure to write the new contents leaves the old
+// file whole and shows the message once; where no new file can take the old one's place, the
+// file is written in place instead.
+TEST_F(SerdevBuffered, WriteBackSavesWholeOrKeepsTheOldFile) {
   struct Case {
     const char* name;
     void (*arrange)(FileFaults&);
+    bool saved;
   } cases[] = {
-      {"short write", [](FileFaults& f) { f.shortenWrite = 1; }},
-      {"write refused", [](FileFaults& f) { f.writeLimit = 0; }},
-      {"file cannot be created", [](FileFaults& f) { f.failCreateOpen = true; }},
-      {"replacement refused", [](FileFaults& f) { f.failReplace = true; }},
+      {"short write", [](FileFaults& f) { f.shortenWrite = 1; }, false},
+      {"write refused", [](FileFaults& f) { f.writeLimit = 0; }, false},
+      {"no file beside it, written in place", [](FileFaults& f) { f.failCreateBeside = true; }, true},
+      {"replacement refused, written in place", [](FileFaults& f) { f.failReplace = true; }, true},
+      {"neither works", [](FileFaults& f) { f.failCreateBeside = f.failOpen = true; }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -294,11 +297,13 @@ TEST_F(SerdevBuffered, FailedWriteBackKeepsTheOldFile) {
       }
       EXPECT_EQ(1, files->creates);
     }
-    EXPECT_EQ(1, messages.count());
-    EXPECT_EQ("Error saving file", messages.text());
-    EXPECT_EQ("Vembrik", messages.caption());
-    EXPECT_EQ("old contents", ReadFile(path));
-    EXPECT_EQ(std::vector<std::string>{"data.bin"}, dir_.Files()) << "the partial file is removed";
+    EXPECT_EQ(c.saved ? 0 : 1, messages.count());
+    if (!c.saved) {
+      EXPECT_EQ("Error saving file", messages.text());
+      EXPECT_EQ("Vembrik", messages.caption());
+    }
+    EXPECT_EQ(c.saved ? "old contents and new ones\r\n" : "old contents", ReadFile(path));
+    EXPECT_EQ(std::vector<std::string>{"data.bin"}, dir_.Files()) << "nothing left beside it";
   }
 }
 
@@ -330,7 +335,7 @@ TEST_F(SerdevBuffered, SharersWriteBackOnce) {
 }
 
 // A file that could not be loaded whole is never written back: that would cut it or pad it
-// with zeros.
+// with zeros. Writes to it fail, rather than report success and vanish.
 TEST_F(SerdevBuffered, PartlyLoadedFileIsNeverWrittenBack) {
   struct Case {
     const char* name;
@@ -354,7 +359,17 @@ TEST_F(SerdevBuffered, PartlyLoadedFileIsNeverWrittenBack) {
       EXPECT_EQ(c.defined, dev.TellWrite());
       EXPECT_EQ(c.hasBlock, dev.GetHandle() != nullptr);
       char x[] = "x";
-      EXPECT_EQ(1, dev.PutBlock(x, 1));
+      dev.SeekWrite(dev.TellWrite());  // status back to SDERR_OK
+      EXPECT_EQ(0, dev.PutBlock(x, 1));
+      EXPECT_EQ(SDERR_IO, dev.GetStatus());
+      dev.SeekWrite(dev.TellWrite());  // status back to SDERR_OK
+      EXPECT_EQ(0, dev.PutString(x));
+      EXPECT_EQ(SDERR_IO, dev.GetStatus());
+      KorBufferedFileSerDev copy(dev);
+      copy.SeekWrite(copy.TellWrite());
+      EXPECT_EQ(0, copy.PutBlock(x, 1)) << "a copy shares the refusal";
+      EXPECT_EQ(SDERR_IO, copy.GetStatus());
+      EXPECT_EQ(c.defined, dev.GetMaxDefinedSerDev());
       EXPECT_EQ(files->opens, files->closes);
     }
     EXPECT_EQ(0, files->creates);

@@ -24,14 +24,15 @@ TEST(SerdevMem, WritesAreCutAtTheCapacity) {
     std::string stored; // the block's bytes afterwards
   } cases[] = {
       {"block below the capacity", 0, false, "123456789", 9, SDERR_OK, 9, "123456789"},
-      {"block reaching the capacity", 9, false, "X", 0, SDERR_FULL, 10, "aaaaaaaaaX"},
-      {"block exactly the capacity", 0, false, "0123456789", 0, SDERR_FULL, 10, "0123456789"},
+      {"block reaching the capacity", 9, false, "X", 1, SDERR_OK, 10, "aaaaaaaaaX"},
+      {"block exactly the capacity", 0, false, "0123456789", 10, SDERR_OK, 10, "0123456789"},
       {"block past the capacity", 8, false, "XYZ", 0, SDERR_FULL, 10, "aaaaaaaaXY"},
       {"record ending at the capacity", 0, true, "12345678", 10, SDERR_OK, 10, "12345678\r\n"},
       {"record losing its LF", 0, true, "123456789", 9, SDERR_FULL, 10, "123456789\r"},
       {"record losing CR LF", 0, true, "0123456789", 10, SDERR_FULL, 10, "0123456789"},
       {"record text too long", 0, true, "0123456789A", 0, SDERR_FULL, 10, "0123456789"},
-      {"empty block at the capacity", 10, false, "", 0, SDERR_FULL, 10, "aaaaaaaaaa"},
+      {"empty block at the capacity", 10, false, "", 0, SDERR_OK, 10, "aaaaaaaaaa"},
+      {"any block past a full one", 10, false, "X", 0, SDERR_FULL, 10, "aaaaaaaaaa"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -41,7 +42,7 @@ TEST(SerdevMem, WritesAreCutAtTheCapacity) {
     KorMemSerDev dev(block, 10, 0);
     std::string first(static_cast<std::size_t>(c.before), 'a');
     if (c.before) {
-      ASSERT_EQ(c.before == 10 ? 0 : c.before, dev.PutBlock(Mutable(first), c.before));
+      ASSERT_EQ(c.before, dev.PutBlock(Mutable(first), c.before));
     }
     std::string data = c.data;
     EXPECT_EQ(c.result, c.isString ? dev.PutString(Mutable(data)) : dev.PutBlock(Mutable(data), static_cast<long>(data.size())));
@@ -57,7 +58,8 @@ TEST(SerdevMem, FullBlockKeepsRefusingButAllowsOverwriting) {
   char block[4];
   KorMemSerDev dev(block, 4, 0);
   char data[] = "abcd";
-  EXPECT_EQ(0, dev.PutBlock(data, 4));
+  EXPECT_EQ(4, dev.PutBlock(data, 4));
+  EXPECT_EQ(SDERR_OK, dev.GetStatus());
   EXPECT_EQ(0, dev.PutBlock(data, 1));
   EXPECT_EQ(SDERR_FULL, dev.GetStatus());
   dev.SeekWrite(1);

@@ -165,6 +165,31 @@ TEST(SerdevStringTransferEdges, FullDeviceMakesTheWritersFail) {
   }
 }
 
+// A record that fills the device to its last byte is written whole and succeeds.
+TEST(SerdevStringTransferEdges, RecordFillingTheDeviceExactlySucceeds) {
+  char block[7];
+  KorString abc("abc");
+  {
+    KorMemSerDev dev(block, 7, 0);
+    EXPECT_EQ(1, abc.PutText(&dev));
+    EXPECT_EQ(SDERR_OK, dev.GetStatus());
+    KorMemSerDev back(block, 7, 7);
+    KorString read;
+    EXPECT_EQ(1, read.SetTextFromSerDev(&back));
+    EXPECT_STREQ("abc", read.GetStringPointer());
+  }
+  {
+    KorMemSerDev dev(block, 4, 0);
+    EXPECT_EQ(1, abc.PutShortText(&dev));
+    EXPECT_EQ(SDERR_OK, dev.GetStatus());
+  }
+  {
+    KorMemSerDev dev(block, 3, 0);
+    EXPECT_EQ(1, abc.WriteText(&dev));
+    EXPECT_EQ(SDERR_OK, dev.GetStatus());
+  }
+}
+
 // A length prefix from the stream is untrusted: a record that claims 2 GB reserves no more
 // than the bytes the stream still holds.
 TEST(SerdevStringTransferEdges, HostileLengthReservesOnlyWhatTheStreamHolds) {

@@ -168,6 +168,7 @@ struct FileFaults {
   int opens = 0, creates = 0, closes = 0, writes = 0, replaces = 0, removes = 0;
   bool failOpen = false;        // every open fails
   bool failCreateOpen = false;  // opens with KOR_OF_CREATE fail
+  bool failCreateBeside = false;  // no new file can be made beside another
   bool failSeekEnd = false;     // seeks to the end fail
   int failSeeksAfter = -1;      // seeks to the start fail after this many succeeded (-1: never)
   long writeLimit = -1;         // each write stores at most this many bytes (-1: all)
@@ -188,6 +189,7 @@ public:
     ops_->close = Close;
     ops_->replace = Replace;
     ops_->remove = Remove;
+    ops_->createBeside = CreateBeside;
   }
   FileFaults* operator->() { return &FileFaults::Get(); }
 
@@ -234,6 +236,12 @@ private:
   static int Remove(const char* path) {
     ++FileFaults::Get().removes;
     return Real().remove(path);
+  }
+  // Counted with the creating opens: both make a file.
+  static KorFile CreateBeside(const char* target, char* name, unsigned size) {
+    FileFaults& f = FileFaults::Get();
+    ++f.creates;
+    return f.failCreateBeside ? KOR_FILE_NONE : Real().createBeside(target, name, size);
   }
 
   ScopedOps<KorFileOps> ops_;

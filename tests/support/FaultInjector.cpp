@@ -103,6 +103,42 @@ int FileRemove(const char* path) {
   if (Fail("file.remove")) return 0;
   return S().file.remove(path);
 }
+int FileResolve(const char* path, char* out, unsigned size) {
+  if (Fail("file.resolve")) return 0;
+  return S().file.resolve(path, out, size);
+}
+int FileInspect(const char* path, KorFileFacts* facts) {
+  if (Fail("file.inspect")) return 0;
+  return S().file.inspect(path, facts);
+}
+KorFile FileCreateBeside(const char* target, char* name, unsigned size) {
+  if (Fail("file.createBeside")) return KOR_FILE_NONE;
+  KorFile f = S().file.createBeside(target, name, size);
+  if (f != KOR_FILE_NONE) S().files.insert(f);
+  return f;
+}
+int FileResize(KorFile f, long length) {
+  if (Fail("file.resize")) return 0;
+  return S().file.resize(f, length);
+}
+int FileFlush(KorFile f) {
+  if (Fail("file.flush")) return 0;
+  return S().file.flush(f);
+}
+int FileFlushFolder(const char* path) {
+  if (Fail("file.flushFolder")) return 0;
+  return S().file.flushFolder(path);
+}
+int FileLock(KorFile f) {
+  if (Fail("file.lock")) return 0;
+  return S().file.lock(f);
+}
+int FileIsFileAt(KorFile f, const char* path) {
+  if (Fail("file.isFileAt")) return 0;
+  return S().file.isFileAt(f, path);
+}
+int FileLastError() { return S().file.lastError(); }
+void FileDescribeError(int error, char* out, unsigned size) { S().file.describeError(error, out, size); }
 
 // ---- movable memory ----
 KorMemory MemAllocate(std::size_t size) {
@@ -200,8 +236,11 @@ FaultInjector::FaultInjector() {
   s.memory.clear();
   s.files.clear();
   s.lockedBlocks = s.heldLocks = 0;
-  KorPlatformFile() = {FileOpen, FileSeek, FileRead, FileWrite, FileClose,
-                       FileExists, FileReplace, FileRemove};
+  KorPlatformFile() = {FileOpen,        FileSeek,         FileRead,       FileWrite,
+                       FileClose,       FileExists,       FileReplace,    FileRemove,
+                       FileResolve,     FileInspect,      FileCreateBeside, FileResize,
+                       FileFlush,       FileFlushFolder,  FileLock,       FileIsFileAt,
+                       FileLastError,   FileDescribeError};
   KorPlatformMemory() = {MemAllocate, MemResize, MemLock, MemUnlock, MemRelease};
   KorPlatformHeap() = {HeapAllocate, HeapRelease, HeapReallocate};
   KorLockOps& lock = KorPlatformLock();

@@ -12,11 +12,16 @@
 
 namespace {
 
-// Scratch files that a write left beside `path`.
+// Scratch files that a save left beside `path`: any other name holding it, and the
+// system's temporary names in this folder.
 int LeftOvers(const std::string& path) {
   int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("."))
-    if (entry.path().filename().string().rfind(path + ".korutil-", 0) == 0) ++count;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if ((name != path && name.find(path) != std::string::npos) ||
+        (name.rfind("kor", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".tmp"))
+      ++count;
+  }
   return count;
 }
 
@@ -24,10 +29,8 @@ long HalfWrite(KorFile file, const void* buffer, long count) {
   return KorPlatformFileDefault().write(file, buffer, count / 2);
 }
 long FailWrite(KorFile, const void*, long) { return -1; }
-KorFile FailCreate(const char* path, unsigned int flags) {
-  if (flags & KOR_OF_CREATE) return KOR_FILE_NONE;
-  return KorPlatformFileDefault().open(path, flags);
-}
+KorFile FailOpen(const char*, unsigned int) { return KOR_FILE_NONE; }
+KorFile FailCreateBeside(const char*, char*, unsigned) { return KOR_FILE_NONE; }
 
 TEST(ToolsCatalogFile, FailedWriteLeavesTheOldFileWhole) {
   const std::string path = "tools-safe-write.bin";
@@ -41,19 +44,23 @@ TEST(ToolsCatalogFile, FailedWriteLeavesTheOldFileWhole) {
   struct Case {
     const char* what;
     long (*write)(KorFile, const void*, long);
-    KorFile (*open)(const char*, unsigned int);
-  } cases[] = {{"short write", HalfWrite, nullptr},
-               {"failed write", FailWrite, nullptr},
-               {"no new file", nullptr, FailCreate}};
+    bool noFileAtAll;  // neither a new file beside it nor the file itself opens
+  } cases[] = {{"short write", HalfWrite, false},
+               {"failed write", FailWrite, false},
+               {"no file to write", nullptr, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string error;
     {
       ScopedOps<KorFileOps> ops(KorPlatformFile());
       if (c.write) ops->write = c.write;
-      if (c.open) ops->open = c.open;
+      if (c.noFileAtAll) {
+        ops->open = FailOpen;
+        ops->createBeside = FailCreateBeside;
+      }
       EXPECT_FALSE(WriteCatalog(path, CatalogForm(), other, &error));
     }
+    EXPECT_NE(std::string::npos, error.find("cannot save the file (")) << error;
     EXPECT_NE(std::string::npos, error.find("the file is unchanged")) << error;
     EXPECT_TRUE(before == ReadWholeFile(path));
     EXPECT_EQ(0, LeftOvers(path));

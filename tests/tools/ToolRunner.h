@@ -6,6 +6,7 @@
 #ifndef KORUTIL_TESTS_TOOLS_TOOLRUNNER_H
 #define KORUTIL_TESTS_TOOLS_TOOLRUNNER_H
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -51,7 +52,7 @@ inline std::string NativePath(std::string path) {
 // Runs a program with `args`; standard input from `input` when it is not empty.
 inline ToolResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                              const std::string& input = "") {
-  static int serial = 0;
+  static std::atomic<int> serial{0};  // tests may run the program from several threads
   const std::string stem = "korutil-run-" + std::to_string(++serial);
   const std::string outFile = stem + ".out", errFile = stem + ".err";
   std::string command = QuoteArgument(NativePath(program));
