@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -126,6 +128,18 @@ const Bytes& Image(unsigned devices) {
   return image;
 }
 
+// Minor page faults of the process so far: fresh pages the kernel handed in.
+long MinorFaults() {
+  rusage usage;
+  return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : 0;
+}
+
+// Reports the fresh pages per iteration since `start` (a MinorFaults figure).
+void ReportFaults(benchmark::State& state, long start) {
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - start),
+                                                benchmark::Counter::kAvgIterations);
+}
+
 // A new table loaded from the image and destroyed again; false when the image is refused.
 bool LoadOnce(const Bytes& image, bool checked) {
   DeviceTable* table = new DeviceTable;
@@ -219,12 +233,14 @@ void SavePair() {
       [n](benchmark::State& state) {
         DeviceTable& table = Table(n);
         Bytes buffer;
+        const long faults = MinorFaults();
         for (auto _ : state) {
           const unsigned long size = table.GetSize();
           if (buffer.size() < size) buffer.resize(size);
           benchmark::DoNotOptimize(table.Save(buffer.data()));
           benchmark::ClobberMemory();
         }
+        ReportFaults(state, faults);
         state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(table.GetSize()));
         state.SetItemsProcessed(state.iterations() * n);
       },
@@ -232,6 +248,7 @@ void SavePair() {
         const korbench::Catalogue& catalogue = Proto(n);
         Bytes buffer;
         buffer.resize(catalogue.ByteSizeLong());
+        const long faults = MinorFaults();
         for (auto _ : state) {
           // Measures the message (as GetSize does on our side), then writes it.
           if (!catalogue.SerializeToArray(buffer.data(), static_cast<int>(buffer.size()))) {
@@ -240,6 +257,7 @@ void SavePair() {
           }
           benchmark::ClobberMemory();
         }
+        ReportFaults(state, faults);
         state.SetBytesProcessed(state.iterations() *
                                 static_cast<int64_t>(catalogue.ByteSizeLong()));
         state.SetItemsProcessed(state.iterations() * n);
@@ -253,16 +271,19 @@ void CheckedLoadPair() {
       "Catalogue checked load 10k", "protobuf", 1.5,
       [n](benchmark::State& state) {
         const Bytes& image = Image(n);
+        const long faults = MinorFaults();
         for (auto _ : state)
           if (!LoadOnce(image, true)) {
             state.SkipWithError("image refused");
             break;
           }
+        ReportFaults(state, faults);
         state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(image.size()));
         state.SetItemsProcessed(state.iterations() * n);
       },
       [n](benchmark::State& state) {
         const std::string& image = ProtoImage(n);
+        const long faults = MinorFaults();
         for (auto _ : state) {
           korbench::Catalogue* catalogue = new korbench::Catalogue;
           const bool ok = catalogue->ParseFromArray(image.data(), static_cast<int>(image.size()));
@@ -273,6 +294,7 @@ void CheckedLoadPair() {
             break;
           }
         }
+        ReportFaults(state, faults);
         state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(image.size()));
         state.SetItemsProcessed(state.iterations() * n);
       });
@@ -288,16 +310,19 @@ void ScalingPair() {
       "Catalogue load 100k vs 10x10k", "10x10k", 10.0 / 12.0,
       [](benchmark::State& state) {
         const Bytes& image = Image(100000);
+        const long faults = MinorFaults();
         for (auto _ : state)
           if (!LoadOnce(image, false)) {
             state.SkipWithError("image refused");
             break;
           }
+        ReportFaults(state, faults);
         state.SetItemsProcessed(state.iterations() * 100000);
       },
       [](benchmark::State& state) {
         const Bytes& image = Image(10000);
         bool ok = true;
+        const long faults = MinorFaults();
         for (auto _ : state) {
           for (int k = 0; k < 10; ++k) ok = LoadOnce(image, false) && ok;
           if (!ok) {
@@ -305,6 +330,7 @@ void ScalingPair() {
             break;
           }
         }
+        ReportFaults(state, faults);
         state.SetItemsProcessed(state.iterations() * 100000);
       });
 }

@@ -166,14 +166,13 @@ ParameterDesc* DeviceDescription::GetParameterByType(ParameterType type, int n) 
 }
 
 unsigned long DeviceDescription::GetSize() {
-  return KorDeviceAccess::DeviceSize(*this, korimage::ParamClasses());
+  return KorDeviceAccess::DeviceSize(*this);
 }
 
 // One pass: the size field is written last, from what the parts took (exactly GetSize()).
 unsigned char* DeviceDescription::Save(unsigned char* cursor, int swap) {
-  const korimage::ParamClassTable& classes = korimage::ParamClasses();
-  return swap ? KorDeviceAccess::SaveDevice<true, false>(*this, cursor, classes)
-              : KorDeviceAccess::SaveDevice<false, false>(*this, cursor, classes);
+  return swap ? KorDeviceAccess::SaveDevice<true, false>(*this, cursor)
+              : KorDeviceAccess::SaveDevice<false, false>(*this, cursor);
 }
 
 unsigned char* DeviceDescription::Save(unsigned char* cursor) { return Save(cursor, 0); }

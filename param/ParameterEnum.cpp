@@ -6,6 +6,7 @@
 #include <new>
 
 #include "param/ParamAccess.h"
+#include "param/ParamImage.h"
 #include "param/ParamText.h"
 
 namespace {
@@ -63,11 +64,7 @@ ParameterEnum& ParameterEnum::operator=(const ParameterEnum& other) {
 
 ParameterEnum::~ParameterEnum() { Clear(); }
 
-unsigned long ParameterEnum::GetSize() {
-  unsigned long size = Parameter::GetSize() + 4;
-  for (unsigned int i = 0; i < m_nCount; ++i) size += m_ppValues[i]->GetSize();
-  return size;
-}
+unsigned long ParameterEnum::GetSize() { return Access::EnumSize(*this); }
 
 unsigned char* ParameterEnum::Load(unsigned char* cursor, int swap) {
   if (!cursor) {
@@ -82,11 +79,8 @@ unsigned char* ParameterEnum::Load(unsigned char* cursor, int swap) {
 unsigned char* ParameterEnum::Load(unsigned char* cursor) { return Load(cursor, 0); }
 
 unsigned char* ParameterEnum::Save(unsigned char* cursor, int swap) {
-  KorImageWriter writer(Parameter::Save(cursor, swap), swap);
-  writer.PutU32(m_nCount);
-  unsigned char* next = writer.Cursor();
-  for (unsigned int i = 0; i < m_nCount; ++i) next = m_ppValues[i]->Save(next, swap);
-  return next;
+  return swap ? Access::SaveEnum<true, false>(*this, cursor)
+              : Access::SaveEnum<false, false>(*this, cursor);
 }
 
 unsigned char* ParameterEnum::Save(unsigned char* cursor) { return Save(cursor, 0); }

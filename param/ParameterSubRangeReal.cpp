@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "param/ParamAccess.h"
+#include "param/ParamImage.h"
 #include "param/ParseParameterText.h"
 #include "param/RealText.h"
 
@@ -64,10 +65,8 @@ unsigned char* ParameterSubRangeReal::Load(unsigned char* cursor, int swap) {
 unsigned char* ParameterSubRangeReal::Load(unsigned char* cursor) { return Load(cursor, 0); }
 
 unsigned char* ParameterSubRangeReal::Save(unsigned char* cursor, int swap) {
-  KorImageWriter writer(Parameter::Save(cursor, swap), swap);
-  writer.PutF32(m_fLower);
-  writer.PutF32(m_fUpper);
-  return writer.Cursor();
+  return swap ? Access::SaveSubRange<true>(*this, cursor)
+              : Access::SaveSubRange<false>(*this, cursor);
 }
 
 unsigned char* ParameterSubRangeReal::Save(unsigned char* cursor) { return Save(cursor, 0); }
