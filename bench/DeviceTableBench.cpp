@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -112,19 +113,31 @@ DeviceDescription MakeDevice(const Sample& s) {
   return d;
 }
 
-// The image of a catalogue of `devices` devices, made once per size.
+// The image of a catalogue of `devices` devices, made once per size. Catalogues of more than
+// 100,000 devices repeat the devices of the 100,000 one (a device's image stands alone), so
+// that no table of a million devices need be built first.
 const Bytes& Image(unsigned devices) {
   static std::map<unsigned, Bytes> images;
   Bytes& image = images[devices];
-  if (image.empty()) {
-    DeviceTable table;
-    for (unsigned i = 0; i < devices; ++i) {
-      DeviceDescription d = MakeDevice(MakeSample(i));
-      table.AddDevice(&d);
-    }
-    image.resize(table.GetSize());
-    table.Save(image.data());
+  if (!image.empty()) return image;
+  const unsigned kLargestBuilt = 100000;
+  if (devices > kLargestBuilt && devices % kLargestBuilt == 0) {
+    const Bytes& part = Image(kLargestBuilt);
+    const std::size_t body = part.size() - 8;  // the devices, without the table's header
+    image.reserve(8 + body * (devices / kLargestBuilt));
+    image.assign(part.begin(), part.begin() + 8);
+    std::memcpy(image.data() + 4, &devices, 4);
+    for (unsigned k = 0; k < devices / kLargestBuilt; ++k)
+      image.insert(image.end(), part.begin() + 8, part.end());
+    return image;
   }
+  DeviceTable table;
+  for (unsigned i = 0; i < devices; ++i) {
+    DeviceDescription d = MakeDevice(MakeSample(i));
+    table.AddDevice(&d);
+  }
+  image.resize(table.GetSize());
+  table.Save(image.data());
   return image;
 }
 
@@ -265,10 +278,27 @@ void SavePair() {
 }
 KORBENCH_REGISTER(SavePair);
 
+// The limit of any save or load: copying the image's bytes once.
+void CopyImage(benchmark::State& state, unsigned devices) {
+  const Bytes& image = Image(devices);
+  Bytes buffer(image.size());
+  for (auto _ : state) {
+    std::memcpy(buffer.data(), image.data(), image.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(image.size()));
+}
+
+void SaveLimit() {
+  KorBenchPeer("Catalogue save 10k", "memcpy of image", 0,
+               [](benchmark::State& state) { CopyImage(state, 10000); });
+}
+KORBENCH_REGISTER(SaveLimit);
+
 void CheckedLoadPair() {
   const unsigned n = 10000;
   KorBenchPair(
-      "Catalogue checked load 10k", "protobuf", 1.5,
+      "Catalogue checked load 10k", "protobuf", 3.0,
       [n](benchmark::State& state) {
         const Bytes& image = Image(n);
         const long faults = MinorFaults();
@@ -301,15 +331,21 @@ void CheckedLoadPair() {
 }
 KORBENCH_REGISTER(CheckedLoadPair);
 
+void CheckedLoadLimit() {
+  KorBenchPeer("Catalogue checked load 10k", "memcpy of image", 0,
+               [](benchmark::State& state) { CopyImage(state, 10000); });
+}
+KORBENCH_REGISTER(CheckedLoadLimit);
+
 #endif  // KORUTIL_BENCH_HAVE_PROTOBUF
 
-// Linear loading takes as long for 100,000 devices as for ten loads of 10,000 (ratio 1);
-// the goal allows 12 times the time of one load of 10,000 (ratio 10/12).
-void ScalingPair() {
+// Linear loading takes as long for ten times the devices as for ten loads of a tenth of them
+// (ratio 1); the goal allows 12 times the time of one load of the tenth (ratio 10/12).
+void ScalingPair(const std::string& name, const std::string& tenth, unsigned devices) {
   KorBenchPair(
-      "Catalogue load 100k vs 10x10k", "10x10k", 10.0 / 12.0,
-      [](benchmark::State& state) {
-        const Bytes& image = Image(100000);
+      name, tenth, 10.0 / 12.0,
+      [devices](benchmark::State& state) {
+        const Bytes& image = Image(devices);
         const long faults = MinorFaults();
         for (auto _ : state)
           if (!LoadOnce(image, false)) {
@@ -317,10 +353,10 @@ void ScalingPair() {
             break;
           }
         ReportFaults(state, faults);
-        state.SetItemsProcessed(state.iterations() * 100000);
+        state.SetItemsProcessed(state.iterations() * devices);
       },
-      [](benchmark::State& state) {
-        const Bytes& image = Image(10000);
+      [devices](benchmark::State& state) {
+        const Bytes& image = Image(devices / 10);
         bool ok = true;
         const long faults = MinorFaults();
         for (auto _ : state) {
@@ -331,9 +367,14 @@ void ScalingPair() {
           }
         }
         ReportFaults(state, faults);
-        state.SetItemsProcessed(state.iterations() * 100000);
+        state.SetItemsProcessed(state.iterations() * devices);
       });
 }
-KORBENCH_REGISTER(ScalingPair);
+
+void ScalingPairs() {
+  ScalingPair("Catalogue load 100k vs 10x10k", "10x10k", 100000);
+  ScalingPair("Catalogue load 1M vs 10x100k", "10x100k", 1000000);
+}
+KORBENCH_REGISTER(ScalingPairs);
 
 }  // namespace

@@ -1,11 +1,13 @@
 // DeviceDescription.cpp - one field device: names, GUID, numbers, descriptors and its image.
 //
-// The descriptor array grows geometrically instead of by one slot per addition, and a load
-// adopts each descriptor it reads instead of reading it into a temporary and copying it:
-// callers see the same contents, but loading and copying stay linear in the image size,
-// also for catalogues nested many levels deep.
+// The descriptor array grows geometrically, and a load builds each descriptor it reads in
+// place: loading and copying stay linear in the image size, also for catalogues nested many
+// levels deep. A load builds the descriptors it knows the count of side by side in one heap
+// block (see ReadDevice) instead of one block each: a catalogue load makes fewer, larger
+// requests, and its descriptors lie in the order they are saved in.
 #include <korutil/Device.h>
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -23,6 +25,23 @@ namespace {
 typedef KorDeviceAccess Access;
 
 char* TextOrEmpty(char* text) { return text ? text : KorParamEmptyText(); }
+
+// A descriptor block: a header holding how many descriptors have been built in it, then
+// room for them, each sizeof(ParameterDesc) bytes. The header keeps them aligned. A
+// description whose first descriptors live in a block marks its capacity with kDescBlock;
+// the block starts kDescBlockHeader bytes before its first descriptor, which stays first,
+// since descriptors are only ever appended.
+const unsigned int kDescBlock = 0x80000000u;  // capacities stay below 2^29
+const std::size_t kDescBlockHeader = 16;
+
+unsigned char* DescBlockOf(ParameterDesc* first) {
+  return reinterpret_cast<unsigned char*>(first) - kDescBlockHeader;
+}
+
+ParameterDesc* DescInBlock(unsigned char* block, std::uint32_t index) {
+  return reinterpret_cast<ParameterDesc*>(block + kDescBlockHeader +
+                                          index * sizeof(ParameterDesc));
+}
 
 }  // namespace
 
@@ -65,7 +84,19 @@ DeviceDescription* DeviceDescription::Duplicate() {
 }
 
 void DeviceDescription::Clear() {
-  for (unsigned int i = 0; i < m_nCount; ++i) delete m_ppParams[i];
+  unsigned char* block = 0;
+  std::uint32_t inBlock = 0;
+  if (m_nCapacity & kDescBlock) {
+    block = DescBlockOf(m_ppParams[0]);
+    std::memcpy(&inBlock, block, sizeof inBlock);
+  }
+  for (unsigned int i = 0; i < m_nCount; ++i) {
+    if (i < inBlock)
+      m_ppParams[i]->~ParameterDesc();
+    else
+      delete m_ppParams[i];
+  }
+  KorPlatformHeap().release(block);
   KorPlatformHeap().release(m_ppParams);
   m_ppParams = 0;
   m_nCount = 0;
@@ -202,7 +233,8 @@ unsigned char* DeviceDescription::LoadChecked(unsigned char* cursor, unsigned lo
 // ---- the library's own access ----
 
 bool KorDeviceAccess::Reserve(DeviceDescription& device, unsigned long count) {
-  if (count <= device.m_nCapacity) return true;
+  const unsigned int block = device.m_nCapacity & kDescBlock;
+  if (count <= (device.m_nCapacity & ~kDescBlock)) return true;
   if (count > 0xFFFFFFFFul / sizeof(ParameterDesc*)) return false;
   ParameterDesc** array = static_cast<ParameterDesc**>(
       KorPlatformHeap().allocate(static_cast<std::size_t>(count) * sizeof(ParameterDesc*)));
@@ -210,13 +242,14 @@ bool KorDeviceAccess::Reserve(DeviceDescription& device, unsigned long count) {
   if (device.m_nCount) std::memcpy(array, device.m_ppParams, device.m_nCount * sizeof(ParameterDesc*));
   KorPlatformHeap().release(device.m_ppParams);
   device.m_ppParams = array;
-  device.m_nCapacity = static_cast<unsigned int>(count);
+  device.m_nCapacity = static_cast<unsigned int>(count) | block;
   return true;
 }
 
 bool KorDeviceAccess::Adopt(DeviceDescription& device, ParameterDesc* desc) {
-  if (device.m_nCount == device.m_nCapacity) {
-    const unsigned long grown = device.m_nCapacity ? 2ul * device.m_nCapacity : 4ul;
+  const unsigned int capacity = device.m_nCapacity & ~kDescBlock;
+  if (device.m_nCount == capacity) {
+    const unsigned long grown = capacity ? 2ul * capacity : 4ul;
     if (!Reserve(device, grown) && !Reserve(device, device.m_nCount + 1ul)) {
       delete desc;
       return false;
@@ -329,10 +362,35 @@ bool KorDeviceAccess::ReadDevice(DeviceDescription& device, KorImageReader& read
 
   // A checked count fits the image, so room is made for all of it; a trusted count may be
   // anything, so room is made ahead for a handful only (more grows as the entries come).
-  if (reader.Checked() ? !Reserve(device, count) : !Reserve(device, count < 16 ? count : 16))
+  const std::uint32_t kTrustedAhead = 16;
+  if (reader.Checked() ? !Reserve(device, count)
+                       : !Reserve(device, count < kTrustedAhead ? count : kTrustedAhead))
     return false;
+  // The descriptors that room was made for are built in one block (their PT_NONE parameters
+  // need no heap); any further ones of a trusted image come one block each.
+  const std::uint32_t inBlock = reader.Checked() || count <= kTrustedAhead ? count : 0;
+  unsigned char* block = 0;
+  if (inBlock) {
+    block = static_cast<unsigned char*>(
+        KorPlatformHeap().allocate(kDescBlockHeader + inBlock * sizeof(ParameterDesc)));
+    if (!block) return false;
+  }
   for (std::uint32_t i = 0; i < count; ++i) {
-    ParameterDesc* desc = new (std::nothrow) ParameterDesc;  // its PT_NONE parameter needs no heap
+    if (i < inBlock) {
+      ParameterDesc* desc = new (DescInBlock(block, i)) ParameterDesc;
+      if (!KorParamAccess::ReadDesc(*desc, reader)) {
+        desc->~ParameterDesc();
+        if (i == 0) KorPlatformHeap().release(block);
+        return false;
+      }
+      // Room for all of them was made above; from the first on, Clear ends them.
+      device.m_ppParams[device.m_nCount++] = desc;
+      const std::uint32_t built = i + 1;
+      std::memcpy(block, &built, sizeof built);
+      device.m_nCapacity |= kDescBlock;
+      continue;
+    }
+    ParameterDesc* desc = new (std::nothrow) ParameterDesc;
     if (!desc) return false;
     if (!KorParamAccess::ReadDesc(*desc, reader)) {
       delete desc;
