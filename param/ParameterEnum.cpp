@@ -1,4 +1,7 @@
 // ParameterEnum.cpp - a value chosen from an ordered list of named entries.
+//
+// A load builds the entries it reads side by side in one heap block instead of one block
+// each (see ReadEnum); entries added later come one block each, as AddValue makes them.
 #include <korutil/Parameter.h>
 
 #include <cstdint>
@@ -8,12 +11,23 @@
 #include "param/ParamAccess.h"
 #include "param/ParamImage.h"
 #include "param/ParamText.h"
+#include "platform/PlatformHeap.h"
 
 namespace {
 
 typedef KorParamAccess Access;
 
 const unsigned long kEntryImageMin = 5;  // value and the zero byte of an empty text
+
+// An entry block: a header holding how many entries have been built in it, then room for
+// them, each sizeof(EnumVal) bytes. An enumeration whose first entries live in a block marks
+// its capacity with kEntryBlock; the block starts kEntryBlockHeader bytes before its first
+// entry, which stays first, since entries are only ever appended.
+const unsigned int kEntryBlock = 0x80000000u;
+const std::size_t kEntryBlockHeader = 16;
+
+// Entries made room for ahead of a trusted image's count, which may be anything.
+const std::uint32_t kTrustedAhead = 16;
 
 }  // namespace
 
@@ -25,13 +39,36 @@ bool KorParamAccess::ReadEnum(ParameterEnum& p, KorImageReader& reader) {
   const std::int32_t value = Value<std::int32_t>(p);
   std::uint32_t count;
   if (!reader.GetU32(count) || !reader.CanHold(count, kEntryImageMin)) return false;
+  // A checked count fits the image: its entries are built in one block, as are those of a
+  // trusted count up to kTrustedAhead; further entries are added one by one.
+  const std::uint32_t inBlock = reader.Checked() || count <= kTrustedAhead ? count : 0;
+  unsigned char* block = 0;
+  if (inBlock) {
+    p.m_ppValues = new (std::nothrow) EnumVal*[inBlock];
+    if (!p.m_ppValues) return false;
+    p.m_nCapacity = inBlock;
+    block = static_cast<unsigned char*>(
+        KorPlatformHeap().allocate(kEntryBlockHeader + inBlock * sizeof(EnumVal)));
+    if (!block) return false;
+  }
   for (std::uint32_t i = 0; i < count; ++i) {
     std::int32_t entryValue;
     const char* text;
-    if (!reader.GetI32(entryValue) || !reader.GetText(text)) return false;
-    // An entry or its text that cannot be stored fails the read (out of memory).
-    if (p.AddValue(entryValue, const_cast<char*>(text)) != i + 1ul) return false;
-    if (*text && !*p.m_ppValues[i]->GetString()) return false;
+    if (!reader.GetI32(entryValue) || !reader.GetText(text)) {
+      if (i == 0) KorPlatformHeap().release(block);  // Clear would not find it
+      return false;
+    }
+    if (i < inBlock) {
+      EnumVal* entry = new (block + kEntryBlockHeader + i * sizeof(EnumVal))
+          EnumVal(entryValue, const_cast<char*>(text));
+      p.m_ppValues[p.m_nCount++] = entry;  // from the first on, Clear ends them
+      const std::uint32_t built = i + 1;
+      std::memcpy(block, &built, sizeof built);
+      p.m_nCapacity |= kEntryBlock;
+    } else if (p.AddValue(entryValue, const_cast<char*>(text)) != i + 1ul) {
+      return false;  // an entry that cannot be stored fails the read (out of memory)
+    }
+    if (*text && !*p.m_ppValues[i]->GetString()) return false;  // nor can its text
   }
   SetValue(p, value);  // the image's value, whether or not an entry has it
   return true;
@@ -120,7 +157,19 @@ void ParameterEnum::Last() {
 }
 
 void ParameterEnum::Clear() {
-  for (unsigned int i = 0; i < m_nCount; ++i) delete m_ppValues[i];
+  unsigned char* block = 0;
+  std::uint32_t inBlock = 0;
+  if (m_nCapacity & kEntryBlock) {
+    block = reinterpret_cast<unsigned char*>(m_ppValues[0]) - kEntryBlockHeader;
+    std::memcpy(&inBlock, block, sizeof inBlock);
+  }
+  for (unsigned int i = 0; i < m_nCount; ++i) {
+    if (i < inBlock)
+      m_ppValues[i]->~EnumVal();
+    else
+      delete m_ppValues[i];
+  }
+  KorPlatformHeap().release(block);
   delete[] m_ppValues;
   m_ppValues = 0;
   m_nCount = 0;
@@ -141,16 +190,18 @@ EnumVal* ParameterEnum::GetValueByVal(long value) {
 }
 
 unsigned long ParameterEnum::AddValue(long value, char* text) {
-  if (m_nCount == m_nCapacity) {
-    // Entries are separate objects, so growing the array never moves them.
-    const unsigned int capacity = m_nCapacity ? m_nCapacity * 2 : 4;
-    if (capacity <= m_nCapacity) return m_nCount;  // no larger array can be counted
+  const unsigned int block = m_nCapacity & kEntryBlock;
+  const unsigned int current = m_nCapacity & ~kEntryBlock;
+  if (m_nCount == current) {
+    // Growing the array never moves the entries, which live outside it.
+    const unsigned int capacity = current ? current * 2 : 4;
+    if (capacity <= current || (capacity & kEntryBlock)) return m_nCount;  // cannot be counted
     EnumVal** values = new (std::nothrow) EnumVal*[capacity];
     if (!values) return m_nCount;
     for (unsigned int i = 0; i < m_nCount; ++i) values[i] = m_ppValues[i];
     delete[] m_ppValues;
     m_ppValues = values;
-    m_nCapacity = capacity;
+    m_nCapacity = capacity | block;
   }
   EnumVal* entry = new (std::nothrow) EnumVal(value, text);
   if (!entry) return m_nCount;
