@@ -3,8 +3,7 @@
 // The descriptor array grows geometrically, and a load builds each descriptor it reads in
 // place: loading and copying stay linear in the image size, also for catalogues nested many
 // levels deep. A load builds the descriptors it knows the count of side by side in one heap
-// block (see ReadDevice) instead of one block each: a catalogue load makes fewer, larger
-// requests, and its descriptors lie in the order they are saved in.
+// block (param/ObjectBlock.h).
 #include <korutil/Device.h>
 
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include "device/DeviceAccess.h"
 #include "device/DeviceImage.h"
 #include "param/ParamAccess.h"
+#include "param/ObjectBlock.h"
 #include "param/ParamText.h"
 #include "platform/PlatformHeap.h"
 
@@ -25,23 +25,6 @@ namespace {
 typedef KorDeviceAccess Access;
 
 char* TextOrEmpty(char* text) { return text ? text : KorParamEmptyText(); }
-
-// A descriptor block: a header holding how many descriptors have been built in it, then
-// room for them, each sizeof(ParameterDesc) bytes. The header keeps them aligned. A
-// description whose first descriptors live in a block marks its capacity with kDescBlock;
-// the block starts kDescBlockHeader bytes before its first descriptor, which stays first,
-// since descriptors are only ever appended.
-const unsigned int kDescBlock = 0x80000000u;  // capacities stay below 2^29
-const std::size_t kDescBlockHeader = 16;
-
-unsigned char* DescBlockOf(ParameterDesc* first) {
-  return reinterpret_cast<unsigned char*>(first) - kDescBlockHeader;
-}
-
-ParameterDesc* DescInBlock(unsigned char* block, std::uint32_t index) {
-  return reinterpret_cast<ParameterDesc*>(block + kDescBlockHeader +
-                                          index * sizeof(ParameterDesc));
-}
 
 }  // namespace
 
@@ -84,19 +67,7 @@ DeviceDescription* DeviceDescription::Duplicate() {
 }
 
 void DeviceDescription::Clear() {
-  unsigned char* block = 0;
-  std::uint32_t inBlock = 0;
-  if (m_nCapacity & kDescBlock) {
-    block = DescBlockOf(m_ppParams[0]);
-    std::memcpy(&inBlock, block, sizeof inBlock);
-  }
-  for (unsigned int i = 0; i < m_nCount; ++i) {
-    if (i < inBlock)
-      m_ppParams[i]->~ParameterDesc();
-    else
-      delete m_ppParams[i];
-  }
-  KorPlatformHeap().release(block);
+  korblock::EndAll(m_ppParams, m_nCount, (m_nCapacity & korblock::kBlockMark) != 0);
   KorPlatformHeap().release(m_ppParams);
   m_ppParams = 0;
   m_nCount = 0;
@@ -233,8 +204,8 @@ unsigned char* DeviceDescription::LoadChecked(unsigned char* cursor, unsigned lo
 // ---- the library's own access ----
 
 bool KorDeviceAccess::Reserve(DeviceDescription& device, unsigned long count) {
-  const unsigned int block = device.m_nCapacity & kDescBlock;
-  if (count <= (device.m_nCapacity & ~kDescBlock)) return true;
+  const unsigned int block = device.m_nCapacity & korblock::kBlockMark;
+  if (count <= (device.m_nCapacity & ~korblock::kBlockMark)) return true;
   if (count > 0xFFFFFFFFul / sizeof(ParameterDesc*)) return false;
   ParameterDesc** array = static_cast<ParameterDesc**>(
       KorPlatformHeap().allocate(static_cast<std::size_t>(count) * sizeof(ParameterDesc*)));
@@ -247,7 +218,7 @@ bool KorDeviceAccess::Reserve(DeviceDescription& device, unsigned long count) {
 }
 
 bool KorDeviceAccess::Adopt(DeviceDescription& device, ParameterDesc* desc) {
-  const unsigned int capacity = device.m_nCapacity & ~kDescBlock;
+  const unsigned int capacity = device.m_nCapacity & ~korblock::kBlockMark;
   if (device.m_nCount == capacity) {
     const unsigned long grown = capacity ? 2ul * capacity : 4ul;
     if (!Reserve(device, grown) && !Reserve(device, device.m_nCount + 1ul)) {
@@ -371,13 +342,12 @@ bool KorDeviceAccess::ReadDevice(DeviceDescription& device, KorImageReader& read
   const std::uint32_t inBlock = reader.Checked() || count <= kTrustedAhead ? count : 0;
   unsigned char* block = 0;
   if (inBlock) {
-    block = static_cast<unsigned char*>(
-        KorPlatformHeap().allocate(kDescBlockHeader + inBlock * sizeof(ParameterDesc)));
+    block = korblock::Allocate<ParameterDesc>(inBlock);
     if (!block) return false;
   }
   for (std::uint32_t i = 0; i < count; ++i) {
     if (i < inBlock) {
-      ParameterDesc* desc = new (DescInBlock(block, i)) ParameterDesc;
+      ParameterDesc* desc = new (korblock::Slot<ParameterDesc>(block, i)) ParameterDesc;
       if (!KorParamAccess::ReadDesc(*desc, reader)) {
         desc->~ParameterDesc();
         if (i == 0) KorPlatformHeap().release(block);
@@ -385,9 +355,8 @@ bool KorDeviceAccess::ReadDevice(DeviceDescription& device, KorImageReader& read
       }
       // Room for all of them was made above; from the first on, Clear ends them.
       device.m_ppParams[device.m_nCount++] = desc;
-      const std::uint32_t built = i + 1;
-      std::memcpy(block, &built, sizeof built);
-      device.m_nCapacity |= kDescBlock;
+      korblock::SetBuilt(block, i + 1);
+      device.m_nCapacity |= korblock::kBlockMark;
       continue;
     }
     ParameterDesc* desc = new (std::nothrow) ParameterDesc;

@@ -1,7 +1,7 @@
 // ParameterEnum.cpp - a value chosen from an ordered list of named entries.
 //
-// A load builds the entries it reads side by side in one heap block instead of one block
-// each (see ReadEnum); entries added later come one block each, as AddValue makes them.
+// A load builds the entries it reads side by side in one heap block (param/ObjectBlock.h);
+// entries added later come one block each, as AddValue makes them.
 #include <korutil/Parameter.h>
 
 #include <cstdint>
@@ -10,21 +10,14 @@
 
 #include "param/ParamAccess.h"
 #include "param/ParamImage.h"
+#include "param/ObjectBlock.h"
 #include "param/ParamText.h"
-#include "platform/PlatformHeap.h"
 
 namespace {
 
 typedef KorParamAccess Access;
 
 const unsigned long kEntryImageMin = 5;  // value and the zero byte of an empty text
-
-// An entry block: a header holding how many entries have been built in it, then room for
-// them, each sizeof(EnumVal) bytes. An enumeration whose first entries live in a block marks
-// its capacity with kEntryBlock; the block starts kEntryBlockHeader bytes before its first
-// entry, which stays first, since entries are only ever appended.
-const unsigned int kEntryBlock = 0x80000000u;
-const std::size_t kEntryBlockHeader = 16;
 
 // Entries made room for ahead of a trusted image's count, which may be anything.
 const std::uint32_t kTrustedAhead = 16;
@@ -47,8 +40,7 @@ bool KorParamAccess::ReadEnum(ParameterEnum& p, KorImageReader& reader) {
     p.m_ppValues = new (std::nothrow) EnumVal*[inBlock];
     if (!p.m_ppValues) return false;
     p.m_nCapacity = inBlock;
-    block = static_cast<unsigned char*>(
-        KorPlatformHeap().allocate(kEntryBlockHeader + inBlock * sizeof(EnumVal)));
+    block = korblock::Allocate<EnumVal>(inBlock);
     if (!block) return false;
   }
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -59,12 +51,11 @@ bool KorParamAccess::ReadEnum(ParameterEnum& p, KorImageReader& reader) {
       return false;
     }
     if (i < inBlock) {
-      EnumVal* entry = new (block + kEntryBlockHeader + i * sizeof(EnumVal))
-          EnumVal(entryValue, const_cast<char*>(text));
+      EnumVal* entry =
+          new (korblock::Slot<EnumVal>(block, i)) EnumVal(entryValue, const_cast<char*>(text));
       p.m_ppValues[p.m_nCount++] = entry;  // from the first on, Clear ends them
-      const std::uint32_t built = i + 1;
-      std::memcpy(block, &built, sizeof built);
-      p.m_nCapacity |= kEntryBlock;
+      korblock::SetBuilt(block, i + 1);
+      p.m_nCapacity |= korblock::kBlockMark;
     } else if (p.AddValue(entryValue, const_cast<char*>(text)) != i + 1ul) {
       return false;  // an entry that cannot be stored fails the read (out of memory)
     }
@@ -157,19 +148,7 @@ void ParameterEnum::Last() {
 }
 
 void ParameterEnum::Clear() {
-  unsigned char* block = 0;
-  std::uint32_t inBlock = 0;
-  if (m_nCapacity & kEntryBlock) {
-    block = reinterpret_cast<unsigned char*>(m_ppValues[0]) - kEntryBlockHeader;
-    std::memcpy(&inBlock, block, sizeof inBlock);
-  }
-  for (unsigned int i = 0; i < m_nCount; ++i) {
-    if (i < inBlock)
-      m_ppValues[i]->~EnumVal();
-    else
-      delete m_ppValues[i];
-  }
-  KorPlatformHeap().release(block);
+  korblock::EndAll(m_ppValues, m_nCount, (m_nCapacity & korblock::kBlockMark) != 0);
   delete[] m_ppValues;
   m_ppValues = 0;
   m_nCount = 0;
@@ -190,12 +169,13 @@ EnumVal* ParameterEnum::GetValueByVal(long value) {
 }
 
 unsigned long ParameterEnum::AddValue(long value, char* text) {
-  const unsigned int block = m_nCapacity & kEntryBlock;
-  const unsigned int current = m_nCapacity & ~kEntryBlock;
+  const unsigned int block = m_nCapacity & korblock::kBlockMark;
+  const unsigned int current = m_nCapacity & ~korblock::kBlockMark;
   if (m_nCount == current) {
     // Growing the array never moves the entries, which live outside it.
     const unsigned int capacity = current ? current * 2 : 4;
-    if (capacity <= current || (capacity & kEntryBlock)) return m_nCount;  // cannot be counted
+    if (capacity <= current || (capacity & korblock::kBlockMark))
+      return m_nCount;  // no larger array can be counted
     EnumVal** values = new (std::nothrow) EnumVal*[capacity];
     if (!values) return m_nCount;
     for (unsigned int i = 0; i < m_nCount; ++i) values[i] = m_ppValues[i];
