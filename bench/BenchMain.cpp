@@ -11,10 +11,12 @@
 // in fresh pages (4,000 per catalogue of 10,000 devices, 5 to 13 us each on a virtual
 // machine) depended on which benchmark had freed what before it: the same load took 10 or
 // 60 ms. Every benchmark reports the fresh pages it took per iteration ("faults") where
-// that matters.
+// that matters. KORBENCH_DEFAULT_HEAP=1 in the environment leaves the C library's own
+// policy in place, to see that effect.
 #include "BenchPairs.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -115,6 +117,8 @@ void PrintPairs(const MedianCollector& collector) {
 
 // One heap policy for the whole run (see the opening comment).
 void FixHeapPolicy() {
+  const char* keep = std::getenv("KORBENCH_DEFAULT_HEAP");
+  if (keep && *keep && std::strcmp(keep, "0") != 0) return;
 #if defined(__GLIBC__)
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 0x7FFFFFFF);
