@@ -26,4 +26,11 @@ void KorBenchPair(const std::string& pair, const std::string& peer, double goal,
   Registry().push_back(KorBenchPairInfo{pair, peer, goal});
 }
 
+void KorBenchPeer(const std::string& pair, const std::string& peer, double goal,
+                  KorBenchFunction peerFunction) {
+  benchmark::RegisterBenchmark((pair + "/" + peer).c_str(),
+                               [peerFunction](benchmark::State& state) { peerFunction(state); });
+  Registry().push_back(KorBenchPairInfo{pair, peer, goal});
+}
+
 const std::vector<KorBenchPairInfo>& KorBenchPairs() { return Registry(); }

@@ -3,7 +3,8 @@
 // Each pair registers two benchmarks, "<pair>/KorUtil" and "<pair>/<peer>", doing the same
 // work per iteration. KorUtilBench's main runs every benchmark (five repetitions unless told
 // otherwise) and then prints, per pair, both medians and their ratio, peer time / our time:
-// above 1 the library is faster. `goal` is the least ratio wanted.
+// above 1 the library is faster. `goal` is the least ratio wanted; a goal of 0 shows the
+// peer for reference only (a limit that nothing can beat, or a withdrawn goal).
 #ifndef KORUTIL_BENCH_BENCHPAIRS_H
 #define KORUTIL_BENCH_BENCHPAIRS_H
 
@@ -18,6 +19,12 @@ typedef std::function<void(benchmark::State&)> KorBenchFunction;
 // `iterations` > 0 fixes the iterations and measures once (for runs of many seconds).
 void KorBenchPair(const std::string& pair, const std::string& peer, double goal,
                   KorBenchFunction ours, KorBenchFunction peerFunction, int iterations = 0);
+
+// A second peer for a pair registered earlier: registers only "<pair>/<peer>", and the
+// report sets it beside the pair's own "<pair>/KorUtil" figure, e.g. memcpy of the same
+// bytes as the limit of an image save.
+void KorBenchPeer(const std::string& pair, const std::string& peer, double goal,
+                  KorBenchFunction peerFunction);
 
 // A registered pair, as the report reads it.
 struct KorBenchPairInfo {

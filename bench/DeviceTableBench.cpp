@@ -12,7 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -110,20 +113,44 @@ DeviceDescription MakeDevice(const Sample& s) {
   return d;
 }
 
-// The image of a catalogue of `devices` devices, made once per size.
+// The image of a catalogue of `devices` devices, made once per size. Catalogues of more than
+// 100,000 devices repeat the devices of the 100,000 one (a device's image stands alone), so
+// that no table of a million devices need be built first.
 const Bytes& Image(unsigned devices) {
   static std::map<unsigned, Bytes> images;
   Bytes& image = images[devices];
-  if (image.empty()) {
-    DeviceTable table;
-    for (unsigned i = 0; i < devices; ++i) {
-      DeviceDescription d = MakeDevice(MakeSample(i));
-      table.AddDevice(&d);
-    }
-    image.resize(table.GetSize());
-    table.Save(image.data());
+  if (!image.empty()) return image;
+  const unsigned kLargestBuilt = 100000;
+  if (devices > kLargestBuilt && devices % kLargestBuilt == 0) {
+    const Bytes& part = Image(kLargestBuilt);
+    const std::size_t body = part.size() - 8;  // the devices, without the table's header
+    image.reserve(8 + body * (devices / kLargestBuilt));
+    image.assign(part.begin(), part.begin() + 8);
+    std::memcpy(image.data() + 4, &devices, 4);
+    for (unsigned k = 0; k < devices / kLargestBuilt; ++k)
+      image.insert(image.end(), part.begin() + 8, part.end());
+    return image;
   }
+  DeviceTable table;
+  for (unsigned i = 0; i < devices; ++i) {
+    DeviceDescription d = MakeDevice(MakeSample(i));
+    table.AddDevice(&d);
+  }
+  image.resize(table.GetSize());
+  table.Save(image.data());
   return image;
+}
+
+// Minor page faults of the process so far: fresh pages the kernel handed in.
+long MinorFaults() {
+  rusage usage;
+  return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : 0;
+}
+
+// Reports the fresh pages per iteration since `start` (a MinorFaults figure).
+void ReportFaults(benchmark::State& state, long start) {
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - start),
+                                                benchmark::Counter::kAvgIterations);
 }
 
 // A new table loaded from the image and destroyed again; false when the image is refused.
@@ -219,12 +246,14 @@ void SavePair() {
       [n](benchmark::State& state) {
         DeviceTable& table = Table(n);
         Bytes buffer;
+        const long faults = MinorFaults();
         for (auto _ : state) {
           const unsigned long size = table.GetSize();
           if (buffer.size() < size) buffer.resize(size);
           benchmark::DoNotOptimize(table.Save(buffer.data()));
           benchmark::ClobberMemory();
         }
+        ReportFaults(state, faults);
         state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(table.GetSize()));
         state.SetItemsProcessed(state.iterations() * n);
       },
@@ -232,6 +261,7 @@ void SavePair() {
         const korbench::Catalogue& catalogue = Proto(n);
         Bytes buffer;
         buffer.resize(catalogue.ByteSizeLong());
+        const long faults = MinorFaults();
         for (auto _ : state) {
           // Measures the message (as GetSize does on our side), then writes it.
           if (!catalogue.SerializeToArray(buffer.data(), static_cast<int>(buffer.size()))) {
@@ -240,6 +270,7 @@ void SavePair() {
           }
           benchmark::ClobberMemory();
         }
+        ReportFaults(state, faults);
         state.SetBytesProcessed(state.iterations() *
                                 static_cast<int64_t>(catalogue.ByteSizeLong()));
         state.SetItemsProcessed(state.iterations() * n);
@@ -247,22 +278,42 @@ void SavePair() {
 }
 KORBENCH_REGISTER(SavePair);
 
+// The limit of any save or load: copying the image's bytes once.
+void CopyImage(benchmark::State& state, unsigned devices) {
+  const Bytes& image = Image(devices);
+  Bytes buffer(image.size());
+  for (auto _ : state) {
+    std::memcpy(buffer.data(), image.data(), image.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(image.size()));
+}
+
+void SaveLimit() {
+  KorBenchPeer("Catalogue save 10k", "memcpy of image", 0,
+               [](benchmark::State& state) { CopyImage(state, 10000); });
+}
+KORBENCH_REGISTER(SaveLimit);
+
 void CheckedLoadPair() {
   const unsigned n = 10000;
   KorBenchPair(
-      "Catalogue checked load 10k", "protobuf", 1.5,
+      "Catalogue checked load 10k", "protobuf", 3.0,
       [n](benchmark::State& state) {
         const Bytes& image = Image(n);
+        const long faults = MinorFaults();
         for (auto _ : state)
           if (!LoadOnce(image, true)) {
             state.SkipWithError("image refused");
             break;
           }
+        ReportFaults(state, faults);
         state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(image.size()));
         state.SetItemsProcessed(state.iterations() * n);
       },
       [n](benchmark::State& state) {
         const std::string& image = ProtoImage(n);
+        const long faults = MinorFaults();
         for (auto _ : state) {
           korbench::Catalogue* catalogue = new korbench::Catalogue;
           const bool ok = catalogue->ParseFromArray(image.data(), static_cast<int>(image.size()));
@@ -273,31 +324,41 @@ void CheckedLoadPair() {
             break;
           }
         }
+        ReportFaults(state, faults);
         state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(image.size()));
         state.SetItemsProcessed(state.iterations() * n);
       });
 }
 KORBENCH_REGISTER(CheckedLoadPair);
 
+void CheckedLoadLimit() {
+  KorBenchPeer("Catalogue checked load 10k", "memcpy of image", 0,
+               [](benchmark::State& state) { CopyImage(state, 10000); });
+}
+KORBENCH_REGISTER(CheckedLoadLimit);
+
 #endif  // KORUTIL_BENCH_HAVE_PROTOBUF
 
-// Linear loading takes as long for 100,000 devices as for ten loads of 10,000 (ratio 1);
-// the goal allows 12 times the time of one load of 10,000 (ratio 10/12).
-void ScalingPair() {
+// Linear loading takes as long for ten times the devices as for ten loads of a tenth of them
+// (ratio 1); the goal allows 12 times the time of one load of the tenth (ratio 10/12).
+void ScalingPair(const std::string& name, const std::string& tenth, unsigned devices) {
   KorBenchPair(
-      "Catalogue load 100k vs 10x10k", "10x10k", 10.0 / 12.0,
-      [](benchmark::State& state) {
-        const Bytes& image = Image(100000);
+      name, tenth, 10.0 / 12.0,
+      [devices](benchmark::State& state) {
+        const Bytes& image = Image(devices);
+        const long faults = MinorFaults();
         for (auto _ : state)
           if (!LoadOnce(image, false)) {
             state.SkipWithError("image refused");
             break;
           }
-        state.SetItemsProcessed(state.iterations() * 100000);
+        ReportFaults(state, faults);
+        state.SetItemsProcessed(state.iterations() * devices);
       },
-      [](benchmark::State& state) {
-        const Bytes& image = Image(10000);
+      [devices](benchmark::State& state) {
+        const Bytes& image = Image(devices / 10);
         bool ok = true;
+        const long faults = MinorFaults();
         for (auto _ : state) {
           for (int k = 0; k < 10; ++k) ok = LoadOnce(image, false) && ok;
           if (!ok) {
@@ -305,9 +366,15 @@ void ScalingPair() {
             break;
           }
         }
-        state.SetItemsProcessed(state.iterations() * 100000);
+        ReportFaults(state, faults);
+        state.SetItemsProcessed(state.iterations() * devices);
       });
 }
-KORBENCH_REGISTER(ScalingPair);
+
+void ScalingPairs() {
+  ScalingPair("Catalogue load 100k vs 10x10k", "10x10k", 100000);
+  ScalingPair("Catalogue load 1M vs 10x100k", "10x100k", 1000000);
+}
+KORBENCH_REGISTER(ScalingPairs);
 
 }  // namespace

@@ -1,5 +1,7 @@
 // SerdevBench.cpp - serialization devices beside their peers: encoded block transfers
-// against memcpy, and text records from a buffered file against std::getline.
+// against memcpy, and text records from a buffered file beside the limit of a device that
+// holds the whole file (one read into a fresh block, memchr and a copy per record), with
+// std::getline shown for reference.
 #include <korutil/KorSerDev.h>
 
 #include <benchmark/benchmark.h>
@@ -10,6 +12,10 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -109,10 +115,12 @@ private:
 
 // Every record of the file, construction of the reader included: the library's buffered
 // file device with GetString into a buffer that holds any record, against std::getline on
-// an std::ifstream into one reused string.
+// an std::ifstream into one reused string (for reference: getline need not hold the file).
+const char* const kFilePair = "BufferedFile GetString 100 MB";
+
 void RegisterFilePair() {
   KorBenchPair(
-      "BufferedFile GetString 100 MB", "std::getline", 2.0,
+      kFilePair, "std::getline", 0,
       [](benchmark::State& state) {
         RecordFile& file = RecordFile::Get();
         if (!file.ok()) {
@@ -161,5 +169,56 @@ void RegisterFilePair() {
 
 }  // namespace
 
+// The limit of a device that holds the whole file: a fresh block of the file's size, one
+// read into it, then per record memchr for its LF and a copy of its text, without the CR,
+// into one reused buffer, with a zero byte.
+void FileLimit(benchmark::State& state) {
+  RecordFile& file = RecordFile::Get();
+  if (!file.ok()) {
+    state.SkipWithError("cannot write the record file");
+    return;
+  }
+  char buffer[kMaxRecord + 2];
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    const int fd = open(file.path().c_str(), O_RDONLY);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0) {
+      state.SkipWithError("cannot open the record file");
+      break;
+    }
+    const std::size_t size = static_cast<std::size_t>(info.st_size);
+    char* block = static_cast<char*>(std::malloc(size ? size : 1));
+    std::size_t got = 0;
+    while (block && got < size) {
+      const ssize_t n = read(fd, block + got, size - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    long records = 0;
+    for (const char* at = block; block && at < block + got;) {
+      const char* lf = static_cast<const char*>(std::memchr(at, '\n', block + got - at));
+      const char* end = lf ? lf : block + got;
+      std::size_t length = static_cast<std::size_t>(end - at);
+      if (length && at[length - 1] == '\r') --length;
+      if (length > kMaxRecord) length = kMaxRecord;
+      std::memcpy(buffer, at, length);
+      buffer[length] = 0;
+      benchmark::DoNotOptimize(buffer);
+      ++records;
+      at = lf ? lf + 1 : end;
+    }
+    std::free(block);
+    bytes += static_cast<int64_t>(got);
+    benchmark::DoNotOptimize(records);
+  }
+  state.SetBytesProcessed(bytes);
+}
+
+// The device within 1.2 times the time of its limit.
+void RegisterFileLimit() { KorBenchPeer(kFilePair, "read+memchr+copy", 1 / 1.2, FileLimit); }
+
 KORBENCH_REGISTER(RegisterBlockPairs);
 KORBENCH_REGISTER(RegisterFilePair);
+KORBENCH_REGISTER(RegisterFileLimit);

@@ -12,10 +12,6 @@
 
 #include "param/ImageIO.h"
 
-namespace korimage {
-struct ParamClassTable;
-}
-
 class KorDeviceAccess {
 public:
   // Smallest images, used to refuse counts that cannot fit the bytes left.
@@ -54,12 +50,10 @@ public:
   static int EqualDeviceTables(Parameter& a, Parameter& b);
 
   // A description's image size and image, as its GetSize and Save give them (DeviceImage.h).
-  static unsigned long DeviceSize(DeviceDescription& device,
-                                  const korimage::ParamClassTable& classes);
+  static unsigned long DeviceSize(DeviceDescription& device);
   // `Wide`: the caller owns 16 bytes past the device's image (DeviceImage.h).
   template <bool Swap, bool Wide>
-  static unsigned char* SaveDevice(DeviceDescription& device, unsigned char* cursor,
-                                   const korimage::ParamClassTable& classes);
+  static unsigned char* SaveDevice(DeviceDescription& device, unsigned char* cursor);
 
   // Empties a description completely, as the constructor without names makes it.
   static void Reset(DeviceDescription& device);

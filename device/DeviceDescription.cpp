@@ -1,11 +1,12 @@
 // DeviceDescription.cpp - one field device: names, GUID, numbers, descriptors and its image.
 //
-// The descriptor array grows geometrically instead of by one slot per addition, and a load
-// adopts each descriptor it reads instead of reading it into a temporary and copying it:
-// callers see the same contents, but loading and copying stay linear in the image size,
-// also for catalogues nested many levels deep.
+// The descriptor array grows geometrically, and a load builds each descriptor it reads in
+// place: loading and copying stay linear in the image size, also for catalogues nested many
+// levels deep. A load builds the descriptors it knows the count of side by side in one heap
+// block (param/ObjectBlock.h).
 #include <korutil/Device.h>
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "device/DeviceAccess.h"
 #include "device/DeviceImage.h"
 #include "param/ParamAccess.h"
+#include "param/ObjectBlock.h"
 #include "param/ParamText.h"
 #include "platform/PlatformHeap.h"
 
@@ -65,7 +67,7 @@ DeviceDescription* DeviceDescription::Duplicate() {
 }
 
 void DeviceDescription::Clear() {
-  for (unsigned int i = 0; i < m_nCount; ++i) delete m_ppParams[i];
+  korblock::EndAll(m_ppParams, m_nCount, (m_nCapacity & korblock::kBlockMark) != 0);
   KorPlatformHeap().release(m_ppParams);
   m_ppParams = 0;
   m_nCount = 0;
@@ -166,14 +168,13 @@ ParameterDesc* DeviceDescription::GetParameterByType(ParameterType type, int n) 
 }
 
 unsigned long DeviceDescription::GetSize() {
-  return KorDeviceAccess::DeviceSize(*this, korimage::ParamClasses());
+  return KorDeviceAccess::DeviceSize(*this);
 }
 
 // One pass: the size field is written last, from what the parts took (exactly GetSize()).
 unsigned char* DeviceDescription::Save(unsigned char* cursor, int swap) {
-  const korimage::ParamClassTable& classes = korimage::ParamClasses();
-  return swap ? KorDeviceAccess::SaveDevice<true, false>(*this, cursor, classes)
-              : KorDeviceAccess::SaveDevice<false, false>(*this, cursor, classes);
+  return swap ? KorDeviceAccess::SaveDevice<true, false>(*this, cursor)
+              : KorDeviceAccess::SaveDevice<false, false>(*this, cursor);
 }
 
 unsigned char* DeviceDescription::Save(unsigned char* cursor) { return Save(cursor, 0); }
@@ -203,7 +204,8 @@ unsigned char* DeviceDescription::LoadChecked(unsigned char* cursor, unsigned lo
 // ---- the library's own access ----
 
 bool KorDeviceAccess::Reserve(DeviceDescription& device, unsigned long count) {
-  if (count <= device.m_nCapacity) return true;
+  const unsigned int block = device.m_nCapacity & korblock::kBlockMark;
+  if (count <= (device.m_nCapacity & ~korblock::kBlockMark)) return true;
   if (count > 0xFFFFFFFFul / sizeof(ParameterDesc*)) return false;
   ParameterDesc** array = static_cast<ParameterDesc**>(
       KorPlatformHeap().allocate(static_cast<std::size_t>(count) * sizeof(ParameterDesc*)));
@@ -211,13 +213,14 @@ bool KorDeviceAccess::Reserve(DeviceDescription& device, unsigned long count) {
   if (device.m_nCount) std::memcpy(array, device.m_ppParams, device.m_nCount * sizeof(ParameterDesc*));
   KorPlatformHeap().release(device.m_ppParams);
   device.m_ppParams = array;
-  device.m_nCapacity = static_cast<unsigned int>(count);
+  device.m_nCapacity = static_cast<unsigned int>(count) | block;
   return true;
 }
 
 bool KorDeviceAccess::Adopt(DeviceDescription& device, ParameterDesc* desc) {
-  if (device.m_nCount == device.m_nCapacity) {
-    const unsigned long grown = device.m_nCapacity ? 2ul * device.m_nCapacity : 4ul;
+  const unsigned int capacity = device.m_nCapacity & ~korblock::kBlockMark;
+  if (device.m_nCount == capacity) {
+    const unsigned long grown = capacity ? 2ul * capacity : 4ul;
     if (!Reserve(device, grown) && !Reserve(device, device.m_nCount + 1ul)) {
       delete desc;
       return false;
@@ -330,10 +333,33 @@ bool KorDeviceAccess::ReadDevice(DeviceDescription& device, KorImageReader& read
 
   // A checked count fits the image, so room is made for all of it; a trusted count may be
   // anything, so room is made ahead for a handful only (more grows as the entries come).
-  if (reader.Checked() ? !Reserve(device, count) : !Reserve(device, count < 16 ? count : 16))
+  const std::uint32_t kTrustedAhead = 16;
+  if (reader.Checked() ? !Reserve(device, count)
+                       : !Reserve(device, count < kTrustedAhead ? count : kTrustedAhead))
     return false;
+  // The descriptors that room was made for are built in one block (their PT_NONE parameters
+  // need no heap); any further ones of a trusted image come one block each.
+  const std::uint32_t inBlock = reader.Checked() || count <= kTrustedAhead ? count : 0;
+  unsigned char* block = 0;
+  if (inBlock) {
+    block = korblock::Allocate<ParameterDesc>(inBlock);
+    if (!block) return false;
+  }
   for (std::uint32_t i = 0; i < count; ++i) {
-    ParameterDesc* desc = new (std::nothrow) ParameterDesc;  // its PT_NONE parameter needs no heap
+    if (i < inBlock) {
+      ParameterDesc* desc = new (korblock::Slot<ParameterDesc>(block, i)) ParameterDesc;
+      if (!KorParamAccess::ReadDesc(*desc, reader)) {
+        desc->~ParameterDesc();
+        if (i == 0) KorPlatformHeap().release(block);
+        return false;
+      }
+      // Room for all of them was made above; from the first on, Clear ends them.
+      device.m_ppParams[device.m_nCount++] = desc;
+      korblock::SetBuilt(block, i + 1);
+      device.m_nCapacity |= korblock::kBlockMark;
+      continue;
+    }
+    ParameterDesc* desc = new (std::nothrow) ParameterDesc;
     if (!desc) return false;
     if (!KorParamAccess::ReadDesc(*desc, reader)) {
       delete desc;

@@ -1,7 +1,7 @@
-// DeviceImage.h - device descriptions measured and written in line, for the table's loops.
+// DeviceImage.h - the image of a device description, measured and written in one place.
 //
-// The same sizes and bytes as DeviceDescription::GetSize and Save, with the byte order a
-// template argument and texts in rooms measured a word at a time. A table writes every
+// DeviceDescription's GetSize and Save and the table's loops call these, with the byte
+// order a template argument and texts in rooms measured a word at a time. A table writes every
 // device but its last one `Wide` (texts in rooms moved with their whole room, see
 // PutSlotText): what that writes past a device's image lies inside the next device's image,
 // at least 44 bytes long, which is written after it.
@@ -16,8 +16,7 @@
 #include "device/DeviceAccess.h"
 #include "param/ParamImage.h"
 
-inline unsigned long KorDeviceAccess::DeviceSize(DeviceDescription& d,
-                                                 const korimage::ParamClassTable& classes) {
+inline unsigned long KorDeviceAccess::DeviceSize(DeviceDescription& d) {
   using namespace korimage;
   const unsigned long room = sizeof d.m_acTextRoom[0];
   unsigned long size = 44 + SlotTextLength<room>(d.m_pszName, d.m_acTextRoom[0]) +
@@ -27,14 +26,13 @@ inline unsigned long KorDeviceAccess::DeviceSize(DeviceDescription& d,
   ParameterDesc** descs = d.m_ppParams;
   const unsigned int count = d.m_nCount;
   for (unsigned int i = 0; i < count; ++i) {
-    size += KorParamAccess::DescSize(*descs[i], classes);
+    size += KorParamAccess::DescSize(*descs[i]);
   }
   return size;
 }
 
 template <bool Swap, bool Wide>
-inline unsigned char* KorDeviceAccess::SaveDevice(DeviceDescription& d, unsigned char* cursor,
-                                                  const korimage::ParamClassTable& classes) {
+inline unsigned char* KorDeviceAccess::SaveDevice(DeviceDescription& d, unsigned char* cursor) {
   using namespace korimage;
   const std::size_t room = sizeof d.m_acTextRoom[0];
   unsigned char* next = Put32<Swap>(cursor + 4, &d.m_nReserved);
@@ -52,7 +50,7 @@ inline unsigned char* KorDeviceAccess::SaveDevice(DeviceDescription& d, unsigned
   ParameterDesc** descs = d.m_ppParams;
   const unsigned int count = d.m_nCount;
   for (unsigned int i = 0; i < count; ++i) {
-    next = KorParamAccess::SaveDesc<Swap, Wide>(*descs[i], next, classes);
+    next = KorParamAccess::SaveDesc<Swap, Wide>(*descs[i], next);
   }
   PutWord<Swap>(cursor, static_cast<std::uint32_t>(next - cursor));
   return next;

@@ -5,6 +5,7 @@
 // what callers see is the same, and loading and building stay linear in the device count.
 #include <korutil/Device.h>
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -129,34 +130,31 @@ void DeviceTable::RemoveDevice(unsigned long index) {
 void DeviceTable::RemoveDevice(DeviceDescription* device) { RemoveDevice(FindDevice(device)); }
 
 unsigned long DeviceTable::GetSize() {
-  const korimage::ParamClassTable& classes = korimage::ParamClasses();
   unsigned long size = 8;
-  for (unsigned int i = 0; i < m_nCount; ++i)
-    size += KorDeviceAccess::DeviceSize(*m_ppDevices[i], classes);
+  for (unsigned int i = 0; i < m_nCount; ++i) size += KorDeviceAccess::DeviceSize(*m_ppDevices[i]);
   return size;
 }
 
 namespace {
 
+// The table's image: reserved word, device count, then the devices in table order.
 template <bool Swap>
-unsigned char* SaveDevices(DeviceDescription** devices, unsigned int count,
-                           unsigned char* cursor) {
-  const korimage::ParamClassTable& classes = korimage::ParamClasses();
+unsigned char* SaveTable(std::int32_t reserved, DeviceDescription** devices,
+                         unsigned int count, unsigned char* cursor) {
+  cursor = korimage::Put32<Swap>(cursor, &reserved);
+  cursor = korimage::Put32<Swap>(cursor, &count);
   if (!count) return cursor;
   // Every device but the last has the next one's image (44 bytes at least) after it.
   for (unsigned int i = 0; i + 1 < count; ++i)
-    cursor = KorDeviceAccess::SaveDevice<Swap, true>(*devices[i], cursor, classes);
-  return KorDeviceAccess::SaveDevice<Swap, false>(*devices[count - 1], cursor, classes);
+    cursor = KorDeviceAccess::SaveDevice<Swap, true>(*devices[i], cursor);
+  return KorDeviceAccess::SaveDevice<Swap, false>(*devices[count - 1], cursor);
 }
 
 }  // namespace
 
 unsigned char* DeviceTable::Save(unsigned char* cursor, int swap) {
-  KorImageWriter writer(cursor, swap);
-  writer.PutI32(m_nReserved);
-  writer.PutU32(m_nCount);
-  return swap ? SaveDevices<true>(m_ppDevices, m_nCount, writer.Cursor())
-              : SaveDevices<false>(m_ppDevices, m_nCount, writer.Cursor());
+  return swap ? SaveTable<true>(m_nReserved, m_ppDevices, m_nCount, cursor)
+              : SaveTable<false>(m_nReserved, m_ppDevices, m_nCount, cursor);
 }
 
 unsigned char* DeviceTable::Save(unsigned char* cursor) { return Save(cursor, 0); }

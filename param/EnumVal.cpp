@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "param/ParamAccess.h"
+#include "param/ParamImage.h"
 #include "param/ParamText.h"
 
 bool KorParamAccess::ReadEnumVal(EnumVal& entry, KorImageReader& reader) {
@@ -42,13 +43,11 @@ void EnumVal::Set(long value, char* text) {
   KorParamRoomSet(m_pszText, m_acTextRoom, sizeof m_acTextRoom, text);
 }
 
-unsigned long EnumVal::GetSize() { return 5 + korimage::TextLengthOrZero(m_pszText); }
+unsigned long EnumVal::GetSize() { return KorParamAccess::EnumValSize(*this); }
 
 unsigned char* EnumVal::Save(unsigned char* cursor, int swap) {
-  KorImageWriter writer(cursor, swap);
-  writer.PutI32(m_lValue);
-  writer.PutText(m_pszText);
-  return writer.Cursor();
+  return swap ? KorParamAccess::SaveEnumVal<true, false>(*this, cursor)
+              : KorParamAccess::SaveEnumVal<false, false>(*this, cursor);
 }
 
 unsigned char* EnumVal::Save(unsigned char* cursor) { return Save(cursor, 0); }

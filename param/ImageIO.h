@@ -1,10 +1,11 @@
-// ImageIO.h - the field writer and reader behind every binary image of the library.
+// ImageIO.h - the field reader behind every binary image of the library, and the text and
+// word helpers its writers (ParamImage.h, DeviceImage.h) share.
 //
 // Images are packed fields in the machine's byte order; with the swap flag set, every
 // multi-byte field is reversed as one unit on its way in or out (what KorUtilSwap does).
-// Texts are their bytes and a zero byte, never reversed. The byte-order rule lives here and
-// nowhere else. The fixed-width fields are inline: they are the inner loop of every save and
-// load, so each is one copy and, under swap, one byte reversal.
+// Texts are their bytes and a zero byte, never reversed. The fixed-width fields are inline:
+// they are the inner loop of every save and load, so each is one copy and, under swap, one
+// byte reversal.
 #ifndef KORUTIL_PARAM_IMAGEIO_H
 #define KORUTIL_PARAM_IMAGEIO_H
 
@@ -96,76 +97,6 @@ template <> struct Word<4> { typedef std::uint32_t Type; };
 template <> struct Word<8> { typedef std::uint64_t Type; };
 
 }  // namespace korimage
-
-// Writes fields at a cursor. The caller provides room for all of them (GetSize bytes).
-class KorImageWriter {
-public:
-  KorImageWriter(unsigned char* cursor, int swap) : m_cursor(cursor), m_swap(swap != 0) {}
-
-  // Copies `width` bytes of `data`, reversed when swapping.
-  void PutField(const void* data, unsigned width) {
-    switch (width) {
-      case 0: return;
-      case 1: *m_cursor++ = *static_cast<const unsigned char*>(data); return;
-      case 2: Put<2>(data); return;
-      case 4: Put<4>(data); return;
-      case 8: Put<8>(data); return;
-      default:
-        std::memcpy(m_cursor, data, width);
-        if (m_swap) korimage::ReverseBytes(m_cursor, width);
-        m_cursor += width;
-    }
-  }
-  void PutI32(std::int32_t value) { Put<4>(&value); }
-  void PutU32(std::uint32_t value) { Put<4>(&value); }
-  void PutF32(float value) { Put<4>(&value); }
-  void PutF64(double value) { Put<8>(&value); }
-  // The text and its zero byte; null is written as the empty text.
-  void PutText(const char* text) {
-    if (!text) {
-      *m_cursor++ = 0;
-      return;
-    }
-    for (std::size_t i = 0; i < korimage::kShortText; ++i) {
-      if (!(m_cursor[i] = text[i])) {
-        m_cursor += i + 1;
-        return;
-      }
-    }
-    const std::size_t rest = std::strlen(text + korimage::kShortText) + 1;
-    std::memcpy(m_cursor + korimage::kShortText, text + korimage::kShortText, rest);
-    m_cursor += korimage::kShortText + rest;
-  }
-  // A text whose length is known.
-  void PutText(const char* text, std::size_t length) {
-    std::memcpy(m_cursor, text, length);
-    m_cursor[length] = 0;
-    m_cursor += length + 1;
-  }
-
-  // A 4-byte field written earlier at `at` (a size known only once what follows is written).
-  void PatchU32(unsigned char* at, std::uint32_t value) const {
-    if (m_swap) value = korimage::Reverse(value);
-    std::memcpy(at, &value, 4);
-  }
-
-  unsigned char* Cursor() const { return m_cursor; }
-  void SetCursor(unsigned char* cursor) { m_cursor = cursor; }
-  int Swap() const { return m_swap; }
-
-private:
-  template <unsigned W>
-  void Put(const void* data) {
-    typename korimage::Word<W>::Type v;
-    std::memcpy(&v, data, W);
-    if (m_swap) v = korimage::Reverse(v);
-    std::memcpy(m_cursor, &v, W);
-    m_cursor += W;
-  }
-
-  unsigned char* m_cursor;
-  bool m_swap;
-};
 
 // Reads fields from a cursor. A trusted reader has no end and never fails; a checked reader
 // knows how many bytes remain and fails, once and for good, at the first field that does not

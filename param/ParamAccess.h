@@ -13,10 +13,6 @@
 
 #include "param/ImageIO.h"
 
-namespace korimage {
-struct ParamClassTable;
-}
-
 class KorParamAccess {
 public:
   // Value storage as a number. While the type code is PT_STRING the storage holds the owned
@@ -116,19 +112,32 @@ public:
   // Equality of two parameters that both carry PT_DEVICETABLE.
   static int EqualDeviceTables(Parameter& a, Parameter& b);
 
-  // Descriptor images measured and written in line (ParamImage.h): the same sizes and bytes
-  // as the GetSize and Save of the objects, for the catalogue's loops.
-  static unsigned long ParamSize(Parameter& p, const korimage::ParamClassTable& classes);
-  template <bool Swap, bool Wide>
-  static unsigned char* SaveParam(Parameter& p, unsigned char* cursor,
-                                  const korimage::ParamClassTable& classes);
-  static unsigned long DescSize(ParameterDesc& desc, const korimage::ParamClassTable& classes);
-  template <bool Swap, bool Wide>
-  static unsigned char* SaveDesc(ParameterDesc& desc, unsigned char* cursor,
-                                 const korimage::ParamClassTable& classes);
+  // The images (ParamImage.h): each layout once, with the byte order a template argument;
+  // the classes' GetSize and Save and the catalogue's loops use these. `Wide`: the caller
+  // owns 16 bytes past the image, so texts in rooms may be moved with their whole room.
   static unsigned long BaseSize(Parameter& p);
   template <bool Swap>
   static unsigned char* SaveBase(Parameter& p, unsigned char* cursor);
+  template <bool Swap>
+  static unsigned char* SaveSubRange(ParameterSubRange& p, unsigned char* cursor);
+  template <bool Swap>
+  static unsigned char* SaveSubRange(ParameterSubRangeReal& p, unsigned char* cursor);
+  template <bool Swap>
+  static unsigned char* SaveSubRange(ParameterSubRangeLReal& p, unsigned char* cursor);
+  static unsigned long EnumValSize(EnumVal& entry);
+  template <bool Swap, bool Wide>
+  static unsigned char* SaveEnumVal(EnumVal& entry, unsigned char* cursor);
+  static unsigned long EnumSize(ParameterEnum& p);
+  template <bool Swap, bool Wide>
+  static unsigned char* SaveEnum(ParameterEnum& p, unsigned char* cursor);
+  // A descriptor's parameter by its exact class: the library's own classes without a
+  // virtual call, any other through its GetSize and Save.
+  static unsigned long ParamSize(Parameter& p);
+  template <bool Swap, bool Wide>
+  static unsigned char* SaveParam(Parameter& p, unsigned char* cursor);
+  static unsigned long DescSize(ParameterDesc& desc);
+  template <bool Swap, bool Wide>
+  static unsigned char* SaveDesc(ParameterDesc& desc, unsigned char* cursor);
 };
 
 // The low 32 bits of a step, as the stored 32-bit arithmetic sees it on every platform.

@@ -1,11 +1,12 @@
-// ParamImage.h - descriptor images measured and written in line, for the catalogue's loops.
+// ParamImage.h - the images of parameters and descriptors, each layout written in one place.
 //
-// A catalogue save measures and writes hundreds of thousands of descriptors. Here a
-// descriptor's parameter is recognised by its exact class (its virtual table, read once),
-// so the library's own classes are measured and written without a virtual call and
-// without asking the byte order per field; texts in rooms are measured a word at a time.
+// Every writer here has the byte order as a template argument, so a field is one copy and,
+// for the other byte order, one reversal, without asking the order per field. The classes'
+// GetSize and Save call these, and so do the catalogue's loops, which measure and write
+// hundreds of thousands of descriptors: there a descriptor's parameter is recognised by its
+// exact class (typeid) and the library's own classes are written without a virtual call.
 // Any other class, and a parameter holding a device table, is asked through its virtual
-// functions as before. The bytes written are exactly those of ParameterDesc::Save.
+// functions. Texts in rooms are measured a word at a time.
 #ifndef KORUTIL_PARAM_PARAMIMAGE_H
 #define KORUTIL_PARAM_PARAMIMAGE_H
 
@@ -13,42 +14,28 @@
 
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 
 #include "param/ImageIO.h"
 #include "param/ParamAccess.h"
 
 namespace korimage {
 
-// The exact classes a descriptor's parameter may have, by the first word of the object.
+// The exact classes a descriptor's parameter may have.
 enum ParamClass { kOtherClass, kSimpleClass, kSubRangeClass, kSubRangeRealClass,
                   kSubRangeLRealClass, kEnumClass };
 
-struct ParamClassTable {
-  const void* simple;
-  const void* subRange;
-  const void* subRangeReal;
-  const void* subRangeLReal;
-  const void* enumeration;
-};
-
-// The virtual tables of the library's classes, found once from objects of each class.
-const ParamClassTable& ParamClasses();
-
-inline const void* FirstWord(const void* object) {
-  const void* word;
-  std::memcpy(&word, object, sizeof word);
-  return word;
-}
-
-// The class of `p`; kOtherClass for every class not named here (derived ones included),
-// which keeps its virtual functions.
-inline ParamClass ClassOf(const Parameter& p, const ParamClassTable& classes) {
-  const void* table = FirstWord(&p);
-  if (table == classes.simple) return kSimpleClass;
-  if (table == classes.subRange) return kSubRangeClass;
-  if (table == classes.subRangeReal) return kSubRangeRealClass;
-  if (table == classes.subRangeLReal) return kSubRangeLRealClass;
-  if (table == classes.enumeration) return kEnumClass;
+// The class of `p`: kOtherClass for every class not named here, derived ones included,
+// which keep their virtual functions. The type_info objects are compared by address: the
+// library's classes have theirs in the library, and should a copy ever be met elsewhere,
+// the object is merely written through its virtual functions, with the same bytes.
+inline ParamClass ClassOf(const Parameter& p) {
+  const std::type_info* type = &typeid(p);
+  if (type == &typeid(ParameterSimple)) return kSimpleClass;
+  if (type == &typeid(ParameterSubRange)) return kSubRangeClass;
+  if (type == &typeid(ParameterSubRangeReal)) return kSubRangeRealClass;
+  if (type == &typeid(ParameterSubRangeLReal)) return kSubRangeLRealClass;
+  if (type == &typeid(ParameterEnum)) return kEnumClass;
   return kOtherClass;
 }
 
@@ -103,101 +90,8 @@ inline unsigned char* PutSlotText(unsigned char* cursor, const char* text, const
 
 }  // namespace korimage
 
-// The image size of `p`, as p.GetSize() gives it.
-inline unsigned long KorParamAccess::ParamSize(Parameter& p,
-                                               const korimage::ParamClassTable& classes) {
-  using namespace korimage;
-  const ParamClass kind = ClassOf(p, classes);
-  if (kind == kOtherClass) return p.GetSize();
-  unsigned long size = BaseSize(p);
-  switch (kind) {
-    case kSubRangeClass:
-    case kSubRangeRealClass: return size + 8;
-    case kSubRangeLRealClass: return size + 16;
-    case kEnumClass: {
-      ParameterEnum& e = static_cast<ParameterEnum&>(p);
-      size += 4 + 5ul * e.m_nCount;
-      for (unsigned int i = 0; i < e.m_nCount; ++i) {
-        const EnumVal& entry = *e.m_ppValues[i];
-        size += SlotTextLength<sizeof entry.m_acTextRoom>(entry.m_pszText, entry.m_acTextRoom);
-      }
-      return size;
-    }
-    default: return size;
-  }
-}
-
-// Writes the image of `p` as p.Save(cursor, Swap) does; returns the end. `Wide`: the
-// caller owns 16 bytes past it (see PutSlotText).
-template <bool Swap, bool Wide>
-inline unsigned char* KorParamAccess::SaveParam(Parameter& p, unsigned char* cursor,
-                                                const korimage::ParamClassTable& classes) {
-  using namespace korimage;
-  const ParamClass kind = ClassOf(p, classes);
-  if (kind == kOtherClass) return p.Save(cursor, Swap ? 1 : 0);
-  cursor = SaveBase<Swap>(p, cursor);
-  switch (kind) {
-    case kSubRangeClass: {
-      ParameterSubRange& s = static_cast<ParameterSubRange&>(p);
-      cursor = Put32<Swap>(cursor, &s.m_lLower);
-      return Put32<Swap>(cursor, &s.m_lUpper);
-    }
-    case kSubRangeRealClass: {
-      ParameterSubRangeReal& s = static_cast<ParameterSubRangeReal&>(p);
-      cursor = Put32<Swap>(cursor, &s.m_fLower);
-      return Put32<Swap>(cursor, &s.m_fUpper);
-    }
-    case kSubRangeLRealClass: {
-      ParameterSubRangeLReal& s = static_cast<ParameterSubRangeLReal&>(p);
-      cursor = Put64<Swap>(cursor, &s.m_dLower);
-      return Put64<Swap>(cursor, &s.m_dUpper);
-    }
-    case kEnumClass: {
-      ParameterEnum& e = static_cast<ParameterEnum&>(p);
-      cursor = Put32<Swap>(cursor, &e.m_nCount);
-      for (unsigned int i = 0; i < e.m_nCount; ++i) {
-        const EnumVal& entry = *e.m_ppValues[i];
-        cursor = Put32<Swap>(cursor, &entry.m_lValue);
-        cursor = PutSlotText<sizeof entry.m_acTextRoom, Wide>(cursor, entry.m_pszText,
-                                                        entry.m_acTextRoom);
-      }
-      return cursor;
-    }
-    default: return cursor;
-  }
-}
-
-// A descriptor's image size, as desc.GetSize() gives it.
-inline unsigned long KorParamAccess::DescSize(ParameterDesc& desc,
-                                              const korimage::ParamClassTable& classes) {
-  using namespace korimage;
-  const unsigned long texts =
-      SlotTextLength<sizeof desc.m_acNameRoom>(desc.m_pszName, desc.m_acNameRoom) +
-      SlotTextLength<sizeof desc.m_acCommentRoom>(desc.m_pszComment, desc.m_acCommentRoom);
-  // Size and id fields, both texts' zero bytes, and a missing parameter's PT_NONE code.
-  return texts + 10 + (desc.m_pParameter ? ParamSize(*desc.m_pParameter, classes) : 4);
-}
-
-// Writes a descriptor's image as desc.Save(cursor, Swap) does; returns the end. The size
-// field is written last, from what the parts took. `Wide` (see PutSlotText): the caller
-// owns 16 bytes past the descriptor's image.
-template <bool Swap, bool Wide>
-inline unsigned char* KorParamAccess::SaveDesc(ParameterDesc& desc, unsigned char* cursor,
-                                               const korimage::ParamClassTable& classes) {
-  using namespace korimage;
-  unsigned char* next = Put32<Swap>(cursor + 4, &desc.m_lId);
-  next = PutSlotText<sizeof desc.m_acNameRoom, Wide>(next, desc.m_pszName, desc.m_acNameRoom);
-  next = PutSlotText<sizeof desc.m_acCommentRoom, Wide>(next, desc.m_pszComment,
-                                                  desc.m_acCommentRoom);
-  if (desc.m_pParameter) {
-    next = SaveParam<Swap, Wide>(*desc.m_pParameter, next, classes);
-  } else {
-    const std::int32_t none = PT_NONE;
-    next = Put32<Swap>(next, &none);
-  }
-  PutWord<Swap>(cursor, static_cast<std::uint32_t>(next - cursor));
-  return next;
-}
+// ---- the parameter classes' images: the base (type code and value), then what each
+// class adds ----
 
 inline unsigned long KorParamAccess::BaseSize(Parameter& p) {
   if (p.m_type == PT_STRING) return 5 + korimage::TextLengthOrZero(p.m_pszValue);
@@ -226,6 +120,117 @@ inline unsigned char* KorParamAccess::SaveBase(Parameter& p, unsigned char* curs
     case 8: return Put64<Swap>(cursor, p.m_abValue);
     default: return cursor;
   }
+}
+
+// Subranges: the base, then lower and upper bound.
+template <bool Swap>
+inline unsigned char* KorParamAccess::SaveSubRange(ParameterSubRange& p, unsigned char* cursor) {
+  cursor = korimage::Put32<Swap>(SaveBase<Swap>(p, cursor), &p.m_lLower);
+  return korimage::Put32<Swap>(cursor, &p.m_lUpper);
+}
+
+template <bool Swap>
+inline unsigned char* KorParamAccess::SaveSubRange(ParameterSubRangeReal& p,
+                                                   unsigned char* cursor) {
+  cursor = korimage::Put32<Swap>(SaveBase<Swap>(p, cursor), &p.m_fLower);
+  return korimage::Put32<Swap>(cursor, &p.m_fUpper);
+}
+
+template <bool Swap>
+inline unsigned char* KorParamAccess::SaveSubRange(ParameterSubRangeLReal& p,
+                                                   unsigned char* cursor) {
+  cursor = korimage::Put64<Swap>(SaveBase<Swap>(p, cursor), &p.m_dLower);
+  return korimage::Put64<Swap>(cursor, &p.m_dUpper);
+}
+
+// An enumeration entry: its value and its text (null: the empty text).
+inline unsigned long KorParamAccess::EnumValSize(EnumVal& entry) {
+  return 5 + korimage::SlotTextLength<sizeof entry.m_acTextRoom>(entry.m_pszText,
+                                                                 entry.m_acTextRoom);
+}
+
+template <bool Swap, bool Wide>
+inline unsigned char* KorParamAccess::SaveEnumVal(EnumVal& entry, unsigned char* cursor) {
+  cursor = korimage::Put32<Swap>(cursor, &entry.m_lValue);
+  return korimage::PutSlotText<sizeof entry.m_acTextRoom, Wide>(cursor, entry.m_pszText,
+                                                                entry.m_acTextRoom);
+}
+
+// An enumeration: the base, the entry count and the entries.
+inline unsigned long KorParamAccess::EnumSize(ParameterEnum& p) {
+  unsigned long size = BaseSize(p) + 4;
+  for (unsigned int i = 0; i < p.m_nCount; ++i) size += EnumValSize(*p.m_ppValues[i]);
+  return size;
+}
+
+template <bool Swap, bool Wide>
+inline unsigned char* KorParamAccess::SaveEnum(ParameterEnum& p, unsigned char* cursor) {
+  cursor = korimage::Put32<Swap>(SaveBase<Swap>(p, cursor), &p.m_nCount);
+  for (unsigned int i = 0; i < p.m_nCount; ++i)
+    cursor = SaveEnumVal<Swap, Wide>(*p.m_ppValues[i], cursor);
+  return cursor;
+}
+
+// ---- a descriptor's parameter by its exact class ----
+
+// The image size of `p`, as p.GetSize() gives it.
+inline unsigned long KorParamAccess::ParamSize(Parameter& p) {
+  using namespace korimage;
+  switch (ClassOf(p)) {
+    case kSimpleClass: return BaseSize(p);
+    case kSubRangeClass:
+    case kSubRangeRealClass: return BaseSize(p) + 8;
+    case kSubRangeLRealClass: return BaseSize(p) + 16;
+    case kEnumClass: return EnumSize(static_cast<ParameterEnum&>(p));
+    default: return p.GetSize();
+  }
+}
+
+// Writes the image of `p` as p.Save(cursor, Swap) does; returns the end. `Wide`: the
+// caller owns 16 bytes past it (see PutSlotText).
+template <bool Swap, bool Wide>
+inline unsigned char* KorParamAccess::SaveParam(Parameter& p, unsigned char* cursor) {
+  using namespace korimage;
+  switch (ClassOf(p)) {
+    case kSimpleClass: return SaveBase<Swap>(p, cursor);
+    case kSubRangeClass: return SaveSubRange<Swap>(static_cast<ParameterSubRange&>(p), cursor);
+    case kSubRangeRealClass:
+      return SaveSubRange<Swap>(static_cast<ParameterSubRangeReal&>(p), cursor);
+    case kSubRangeLRealClass:
+      return SaveSubRange<Swap>(static_cast<ParameterSubRangeLReal&>(p), cursor);
+    case kEnumClass: return SaveEnum<Swap, Wide>(static_cast<ParameterEnum&>(p), cursor);
+    default: return p.Save(cursor, Swap ? 1 : 0);
+  }
+}
+
+// ---- descriptors: size field, id, name, comment, then the parameter's image ----
+
+inline unsigned long KorParamAccess::DescSize(ParameterDesc& desc) {
+  using namespace korimage;
+  const unsigned long texts =
+      SlotTextLength<sizeof desc.m_acNameRoom>(desc.m_pszName, desc.m_acNameRoom) +
+      SlotTextLength<sizeof desc.m_acCommentRoom>(desc.m_pszComment, desc.m_acCommentRoom);
+  // Size and id fields, both texts' zero bytes, and a missing parameter's PT_NONE code.
+  return texts + 10 + (desc.m_pParameter ? ParamSize(*desc.m_pParameter) : 4);
+}
+
+// Writes a descriptor's image; returns the end. The size field is written last, from what
+// the parts took. `Wide` (see PutSlotText): the caller owns 16 bytes past the image.
+template <bool Swap, bool Wide>
+inline unsigned char* KorParamAccess::SaveDesc(ParameterDesc& desc, unsigned char* cursor) {
+  using namespace korimage;
+  unsigned char* next = Put32<Swap>(cursor + 4, &desc.m_lId);
+  next = PutSlotText<sizeof desc.m_acNameRoom, Wide>(next, desc.m_pszName, desc.m_acNameRoom);
+  next = PutSlotText<sizeof desc.m_acCommentRoom, Wide>(next, desc.m_pszComment,
+                                                        desc.m_acCommentRoom);
+  if (desc.m_pParameter) {
+    next = SaveParam<Swap, Wide>(*desc.m_pParameter, next);
+  } else {
+    const std::int32_t none = PT_NONE;
+    next = Put32<Swap>(next, &none);
+  }
+  PutWord<Swap>(cursor, static_cast<std::uint32_t>(next - cursor));
+  return next;
 }
 
 #endif

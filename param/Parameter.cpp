@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "param/ParamAccess.h"
+#include "param/ParamImage.h"
 #include "param/ParamText.h"
 
 bool KorParamAccess::ReadBase(Parameter& p, KorImageReader& reader) {
@@ -58,10 +59,7 @@ Parameter::~Parameter() {
   if (m_type == PT_STRING) KorParamFreeText(m_pszValue);
 }
 
-unsigned long Parameter::GetSize() {
-  if (m_type == PT_STRING) return 5 + korimage::TextLengthOrZero(m_pszValue);
-  return 4 + KorParamAccess::ValueWidth(m_type);
-}
+unsigned long Parameter::GetSize() { return KorParamAccess::BaseSize(*this); }
 
 unsigned char* Parameter::Load(unsigned char* cursor, int swap) {
   if (!cursor) return 0;
@@ -73,13 +71,8 @@ unsigned char* Parameter::Load(unsigned char* cursor, int swap) {
 unsigned char* Parameter::Load(unsigned char* cursor) { return Load(cursor, 0); }
 
 unsigned char* Parameter::Save(unsigned char* cursor, int swap) {
-  KorImageWriter writer(cursor, swap);
-  writer.PutI32(m_type);
-  if (m_type == PT_STRING)
-    writer.PutText(m_pszValue);
-  else
-    writer.PutField(m_abValue, KorParamAccess::ValueWidth(m_type));
-  return writer.Cursor();
+  return swap ? KorParamAccess::SaveBase<true>(*this, cursor)
+              : KorParamAccess::SaveBase<false>(*this, cursor);
 }
 
 unsigned char* Parameter::Save(unsigned char* cursor) { return Save(cursor, 0); }

@@ -145,9 +145,8 @@ unsigned char* ParameterDesc::Save(unsigned char* cursor) { return Save(cursor, 
 
 // One pass: the size field is written last, from what the parts took (exactly GetSize()).
 unsigned char* ParameterDesc::Save(unsigned char* cursor, int swap) {
-  const korimage::ParamClassTable& classes = korimage::ParamClasses();
-  return swap ? KorParamAccess::SaveDesc<true, false>(*this, cursor, classes)
-              : KorParamAccess::SaveDesc<false, false>(*this, cursor, classes);
+  return swap ? KorParamAccess::SaveDesc<true, false>(*this, cursor)
+              : KorParamAccess::SaveDesc<false, false>(*this, cursor);
 }
 
 unsigned char* ParameterDesc::Load(unsigned char* cursor) { return Load(cursor, 0); }
@@ -172,7 +171,7 @@ unsigned char* ParameterDesc::LoadChecked(unsigned char* cursor, unsigned long l
 }
 
 unsigned long ParameterDesc::GetSize() {
-  return KorParamAccess::DescSize(*this, korimage::ParamClasses());
+  return KorParamAccess::DescSize(*this);
 }
 
 ParameterType ParameterDesc::GetType() { return m_pParameter ? m_pParameter->GetType() : PT_NONE; }

@@ -1,4 +1,7 @@
 // ParameterEnum.cpp - a value chosen from an ordered list of named entries.
+//
+// A load builds the entries it reads side by side in one heap block (param/ObjectBlock.h);
+// entries added later come one block each, as AddValue makes them.
 #include <korutil/Parameter.h>
 
 #include <cstdint>
@@ -6,6 +9,8 @@
 #include <new>
 
 #include "param/ParamAccess.h"
+#include "param/ParamImage.h"
+#include "param/ObjectBlock.h"
 #include "param/ParamText.h"
 
 namespace {
@@ -13,6 +18,9 @@ namespace {
 typedef KorParamAccess Access;
 
 const unsigned long kEntryImageMin = 5;  // value and the zero byte of an empty text
+
+// Entries made room for ahead of a trusted image's count, which may be anything.
+const std::uint32_t kTrustedAhead = 16;
 
 }  // namespace
 
@@ -24,13 +32,34 @@ bool KorParamAccess::ReadEnum(ParameterEnum& p, KorImageReader& reader) {
   const std::int32_t value = Value<std::int32_t>(p);
   std::uint32_t count;
   if (!reader.GetU32(count) || !reader.CanHold(count, kEntryImageMin)) return false;
+  // A checked count fits the image: its entries are built in one block, as are those of a
+  // trusted count up to kTrustedAhead; further entries are added one by one.
+  const std::uint32_t inBlock = reader.Checked() || count <= kTrustedAhead ? count : 0;
+  unsigned char* block = 0;
+  if (inBlock) {
+    p.m_ppValues = new (std::nothrow) EnumVal*[inBlock];
+    if (!p.m_ppValues) return false;
+    p.m_nCapacity = inBlock;
+    block = korblock::Allocate<EnumVal>(inBlock);
+    if (!block) return false;
+  }
   for (std::uint32_t i = 0; i < count; ++i) {
     std::int32_t entryValue;
     const char* text;
-    if (!reader.GetI32(entryValue) || !reader.GetText(text)) return false;
-    // An entry or its text that cannot be stored fails the read (out of memory).
-    if (p.AddValue(entryValue, const_cast<char*>(text)) != i + 1ul) return false;
-    if (*text && !*p.m_ppValues[i]->GetString()) return false;
+    if (!reader.GetI32(entryValue) || !reader.GetText(text)) {
+      if (i == 0) KorPlatformHeap().release(block);  // Clear would not find it
+      return false;
+    }
+    if (i < inBlock) {
+      EnumVal* entry =
+          new (korblock::Slot<EnumVal>(block, i)) EnumVal(entryValue, const_cast<char*>(text));
+      p.m_ppValues[p.m_nCount++] = entry;  // from the first on, Clear ends them
+      korblock::SetBuilt(block, i + 1);
+      p.m_nCapacity |= korblock::kBlockMark;
+    } else if (p.AddValue(entryValue, const_cast<char*>(text)) != i + 1ul) {
+      return false;  // an entry that cannot be stored fails the read (out of memory)
+    }
+    if (*text && !*p.m_ppValues[i]->GetString()) return false;  // nor can its text
   }
   SetValue(p, value);  // the image's value, whether or not an entry has it
   return true;
@@ -63,11 +92,7 @@ ParameterEnum& ParameterEnum::operator=(const ParameterEnum& other) {
 
 ParameterEnum::~ParameterEnum() { Clear(); }
 
-unsigned long ParameterEnum::GetSize() {
-  unsigned long size = Parameter::GetSize() + 4;
-  for (unsigned int i = 0; i < m_nCount; ++i) size += m_ppValues[i]->GetSize();
-  return size;
-}
+unsigned long ParameterEnum::GetSize() { return Access::EnumSize(*this); }
 
 unsigned char* ParameterEnum::Load(unsigned char* cursor, int swap) {
   if (!cursor) {
@@ -82,11 +107,8 @@ unsigned char* ParameterEnum::Load(unsigned char* cursor, int swap) {
 unsigned char* ParameterEnum::Load(unsigned char* cursor) { return Load(cursor, 0); }
 
 unsigned char* ParameterEnum::Save(unsigned char* cursor, int swap) {
-  KorImageWriter writer(Parameter::Save(cursor, swap), swap);
-  writer.PutU32(m_nCount);
-  unsigned char* next = writer.Cursor();
-  for (unsigned int i = 0; i < m_nCount; ++i) next = m_ppValues[i]->Save(next, swap);
-  return next;
+  return swap ? Access::SaveEnum<true, false>(*this, cursor)
+              : Access::SaveEnum<false, false>(*this, cursor);
 }
 
 unsigned char* ParameterEnum::Save(unsigned char* cursor) { return Save(cursor, 0); }
@@ -126,7 +148,7 @@ void ParameterEnum::Last() {
 }
 
 void ParameterEnum::Clear() {
-  for (unsigned int i = 0; i < m_nCount; ++i) delete m_ppValues[i];
+  korblock::EndAll(m_ppValues, m_nCount, (m_nCapacity & korblock::kBlockMark) != 0);
   delete[] m_ppValues;
   m_ppValues = 0;
   m_nCount = 0;
@@ -147,16 +169,19 @@ EnumVal* ParameterEnum::GetValueByVal(long value) {
 }
 
 unsigned long ParameterEnum::AddValue(long value, char* text) {
-  if (m_nCount == m_nCapacity) {
-    // Entries are separate objects, so growing the array never moves them.
-    const unsigned int capacity = m_nCapacity ? m_nCapacity * 2 : 4;
-    if (capacity <= m_nCapacity) return m_nCount;  // no larger array can be counted
+  const unsigned int block = m_nCapacity & korblock::kBlockMark;
+  const unsigned int current = m_nCapacity & ~korblock::kBlockMark;
+  if (m_nCount == current) {
+    // Growing the array never moves the entries, which live outside it.
+    const unsigned int capacity = current ? current * 2 : 4;
+    if (capacity <= current || (capacity & korblock::kBlockMark))
+      return m_nCount;  // no larger array can be counted
     EnumVal** values = new (std::nothrow) EnumVal*[capacity];
     if (!values) return m_nCount;
     for (unsigned int i = 0; i < m_nCount; ++i) values[i] = m_ppValues[i];
     delete[] m_ppValues;
     m_ppValues = values;
-    m_nCapacity = capacity;
+    m_nCapacity = capacity | block;
   }
   EnumVal* entry = new (std::nothrow) EnumVal(value, text);
   if (!entry) return m_nCount;

@@ -184,20 +184,3 @@ bool KorParamAccess::CopiedWhole(ParameterDesc& copy, ParameterDesc& source) {
 int KorParamAccess::EqualDeviceTables(Parameter& a, Parameter& b) {
   return KorDeviceAccess::EqualDeviceTables(a, b);
 }
-
-const korimage::ParamClassTable& korimage::ParamClasses() {
-  struct Probe {
-    static ParamClassTable Make() {
-      ParameterSimple simple(PT_NONE);
-      ParameterSubRange subRange;
-      ParameterSubRangeReal subRangeReal;
-      ParameterSubRangeLReal subRangeLReal;
-      ParameterEnum enumeration;
-      ParamClassTable t = {FirstWord(&simple), FirstWord(&subRange), FirstWord(&subRangeReal),
-                           FirstWord(&subRangeLReal), FirstWord(&enumeration)};
-      return t;
-    }
-  };
-  static const ParamClassTable classes = Probe::Make();
-  return classes;
-}

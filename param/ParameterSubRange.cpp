@@ -7,6 +7,7 @@
 
 #include "param/ParamAccess.h"
 #include "number/ParseParameterText.h"
+#include "param/ParamImage.h"
 
 namespace {
 
@@ -63,10 +64,8 @@ unsigned char* ParameterSubRange::Load(unsigned char* cursor, int swap) {
 unsigned char* ParameterSubRange::Load(unsigned char* cursor) { return Load(cursor, 0); }
 
 unsigned char* ParameterSubRange::Save(unsigned char* cursor, int swap) {
-  KorImageWriter writer(Parameter::Save(cursor, swap), swap);
-  writer.PutI32(m_lLower);
-  writer.PutI32(m_lUpper);
-  return writer.Cursor();
+  return swap ? Access::SaveSubRange<true>(*this, cursor)
+              : Access::SaveSubRange<false>(*this, cursor);
 }
 
 unsigned char* ParameterSubRange::Save(unsigned char* cursor) { return Save(cursor, 0); }

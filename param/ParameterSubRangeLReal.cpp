@@ -7,6 +7,7 @@
 #include "param/ParamAccess.h"
 #include "number/ParseParameterText.h"
 #include "number/RealText.h"
+#include "param/ParamImage.h"
 
 namespace {
 
@@ -63,10 +64,8 @@ unsigned char* ParameterSubRangeLReal::Load(unsigned char* cursor, int swap) {
 unsigned char* ParameterSubRangeLReal::Load(unsigned char* cursor) { return Load(cursor, 0); }
 
 unsigned char* ParameterSubRangeLReal::Save(unsigned char* cursor, int swap) {
-  KorImageWriter writer(Parameter::Save(cursor, swap), swap);
-  writer.PutF64(m_dLower);
-  writer.PutF64(m_dUpper);
-  return writer.Cursor();
+  return swap ? Access::SaveSubRange<true>(*this, cursor)
+              : Access::SaveSubRange<false>(*this, cursor);
 }
 
 unsigned char* ParameterSubRangeLReal::Save(unsigned char* cursor) { return Save(cursor, 0); }

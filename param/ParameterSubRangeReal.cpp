@@ -8,6 +8,7 @@
 #include "param/ParamAccess.h"
 #include "number/ParseParameterText.h"
 #include "number/RealText.h"
+#include "param/ParamImage.h"
 
 namespace {
 
@@ -64,10 +65,8 @@ unsigned char* ParameterSubRangeReal::Load(unsigned char* cursor, int swap) {
 unsigned char* ParameterSubRangeReal::Load(unsigned char* cursor) { return Load(cursor, 0); }
 
 unsigned char* ParameterSubRangeReal::Save(unsigned char* cursor, int swap) {
-  KorImageWriter writer(Parameter::Save(cursor, swap), swap);
-  writer.PutF32(m_fLower);
-  writer.PutF32(m_fUpper);
-  return writer.Cursor();
+  return swap ? Access::SaveSubRange<true>(*this, cursor)
+              : Access::SaveSubRange<false>(*this, cursor);
 }
 
 unsigned char* ParameterSubRangeReal::Save(unsigned char* cursor) { return Save(cursor, 0); }

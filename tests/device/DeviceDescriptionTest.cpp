@@ -241,3 +241,62 @@ TEST(DeviceDescription, CopiesSurviveTheirSource) {
 }
 
 }  // namespace
+
+// A loaded description keeps its descriptors, and a loaded enumeration its entries, in one
+// block each; what is added later comes separately. Loaded objects of either kind (counts
+// at and past the trusted load's room ahead, 16) must grow, copy, assign, swap and end as
+// any other: the saved images tell the contents, the sanitizer runs any wrong release.
+TEST(DeviceDescription, LoadedDescriptorsAndEntriesGrowAndCopy) {
+  struct Case {
+    unsigned descriptors;
+    unsigned entries;
+  } cases[] = {{1, 0}, {3, 3}, {16, 16}, {17, 17}, {40, 1}};
+  for (const Case& c : cases) {
+    for (bool checked : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.descriptors) + " descriptors, " +
+                   std::to_string(c.entries) + " entries, " + (checked ? "checked" : "trusted"));
+      ParameterEnum values;
+      for (unsigned i = 0; i < c.entries; ++i)
+        values.AddValue(static_cast<long>(i), T(i % 2 ? "a text longer than a room" : "short"));
+      DeviceDescription built(T("Dev"), T("P"), 0);
+      for (unsigned i = 0; i < c.descriptors; ++i) {
+        if (i == 0 && c.entries) {
+          ParameterDesc choice(0, T("Mode"), &values, 0);
+          built.AddParameter(&choice);
+        } else {
+          ParameterDesc number(static_cast<long>(i), T("N"), PT_DINT, T("unit"));
+          built.AddParameter(&number);
+        }
+      }
+      Bytes image = SaveImage(built, 0);
+      DeviceDescription loaded;
+      ASSERT_NE(nullptr, checked ? loaded.LoadChecked(image.data(), image.size())
+                                 : loaded.Load(image.data()));
+      EXPECT_EQ(image, SaveImage(loaded, 0));
+
+      // Growth past the blocks, on both sides.
+      ParameterDesc extra(99, T("Extra"), PT_LREAL, 0);
+      built.AddParameter(&extra);
+      loaded.AddParameter(&extra);
+      if (c.entries) {
+        static_cast<ParameterEnum*>(built.GetParameter(0)->GetParameter())->AddValue(77, T("more"));
+        static_cast<ParameterEnum*>(loaded.GetParameter(0)->GetParameter())->AddValue(77, T("more"));
+      }
+      const Bytes grown = SaveImage(built, 0);
+      EXPECT_EQ(grown, SaveImage(loaded, 0));
+
+      DeviceDescription copy(loaded);
+      EXPECT_EQ(grown, SaveImage(copy, 0));
+      DeviceDescription assigned(T("other"));
+      assigned = loaded;
+      EXPECT_EQ(grown, SaveImage(assigned, 0));
+      loaded = copy;  // the loaded blocks go, the copy's separate objects come
+      EXPECT_EQ(grown, SaveImage(loaded, 0));
+
+      DeviceDescription reloaded;  // a load over a loaded description ends its blocks first
+      ASSERT_NE(nullptr, reloaded.LoadChecked(image.data(), image.size()));
+      ASSERT_NE(nullptr, reloaded.Load(image.data()));
+      EXPECT_EQ(image, SaveImage(reloaded, 0));
+    }
+  }
+}

@@ -216,4 +216,32 @@ TEST(ParamEnumVal, EntryBasicsAndImage) {
   EXPECT_STREQ("bc", assigned.GetString());
 }
 
+// A loaded enumeration keeps the entries it read in one block: it must still grow, be
+// assigned over, copied and loaded over like one built entry by entry (the sanitizer runs
+// catch a wrong release; the images tell the contents).
+TEST(ParamEnum, LoadedEntriesGrowAndAreReplaced) {
+  for (unsigned entries : {1u, 4u, 16u, 17u, 33u}) {
+    SCOPED_TRACE(entries);
+    ParameterEnum built;
+    for (unsigned i = 0; i < entries; ++i)
+      built.AddValue(static_cast<long>(i) - 3, T(i % 3 ? "E" : "an entry past its room"));
+    const Bytes image = SaveImage(built, 1);
+    ParameterEnum loaded;
+    ASSERT_NE(nullptr, loaded.Load(const_cast<unsigned char*>(image.data()), 1));
+    EXPECT_EQ(image, SaveImage(loaded, 1));
+    ParameterEnum copy(loaded);
+    EXPECT_EQ(image, SaveImage(copy, 1));
+    for (int k = 0; k < 20; ++k) {
+      built.AddValue(100 + k, T("added"));
+      loaded.AddValue(100 + k, T("added"));
+    }
+    EXPECT_EQ(SaveImage(built, 1), SaveImage(loaded, 1));
+    loaded = copy;
+    EXPECT_EQ(image, SaveImage(loaded, 1));
+    ASSERT_NE(nullptr, copy.Load(const_cast<unsigned char*>(image.data()), 1));
+    ASSERT_NE(nullptr, copy.Load(const_cast<unsigned char*>(image.data()), 1));
+    EXPECT_EQ(image, SaveImage(copy, 1));
+  }
+}
+
 }  // namespace
