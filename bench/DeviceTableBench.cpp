@@ -340,12 +340,16 @@ KORBENCH_REGISTER(CheckedLoadLimit);
 #endif  // KORUTIL_BENCH_HAVE_PROTOBUF
 
 // Linear loading takes as long for ten times the devices as for ten loads of a tenth of them
-// (ratio 1); the goal allows 12 times the time of one load of the tenth (ratio 10/12).
+// (ratio 1); the goal allows 12 times the time of one load of the tenth (ratio 10/12). Each
+// side loads once before it is timed: a first load must take every page it uses fresh from
+// the system (for a million devices over a gigabyte, seconds on a virtual machine), where
+// ten loads of a tenth reuse the pages of the first; a single repetition would time that.
 void ScalingPair(const std::string& name, const std::string& tenth, unsigned devices) {
   KorBenchPair(
       name, tenth, 10.0 / 12.0,
       [devices](benchmark::State& state) {
         const Bytes& image = Image(devices);
+        LoadOnce(image, false);  // warm: the heap has grown to the size of one load
         const long faults = MinorFaults();
         for (auto _ : state)
           if (!LoadOnce(image, false)) {
@@ -357,6 +361,7 @@ void ScalingPair(const std::string& name, const std::string& tenth, unsigned dev
       },
       [devices](benchmark::State& state) {
         const Bytes& image = Image(devices / 10);
+        LoadOnce(image, false);
         bool ok = true;
         const long faults = MinorFaults();
         for (auto _ : state) {

@@ -68,7 +68,6 @@ DeviceDescription* DeviceDescription::Duplicate() {
 
 void DeviceDescription::Clear() {
   korblock::EndAll(m_ppParams, m_nCount, (m_nCapacity & korblock::kBlockMark) != 0);
-  KorPlatformHeap().release(m_ppParams);
   m_ppParams = 0;
   m_nCount = 0;
   m_nCapacity = 0;
@@ -211,7 +210,7 @@ bool KorDeviceAccess::Reserve(DeviceDescription& device, unsigned long count) {
       KorPlatformHeap().allocate(static_cast<std::size_t>(count) * sizeof(ParameterDesc*)));
   if (!array) return false;
   if (device.m_nCount) std::memcpy(array, device.m_ppParams, device.m_nCount * sizeof(ParameterDesc*));
-  KorPlatformHeap().release(device.m_ppParams);
+  if (device.m_ppParams) korblock::ReleaseList(device.m_ppParams, block != 0);
   device.m_ppParams = array;
   device.m_nCapacity = static_cast<unsigned int>(count) | block;
   return true;
@@ -332,30 +331,29 @@ bool KorDeviceAccess::ReadDevice(DeviceDescription& device, KorImageReader& read
     if (!SetText(device, i, texts[i], lengths[i])) return false;
 
   // A checked count fits the image, so room is made for all of it; a trusted count may be
-  // anything, so room is made ahead for a handful only (more grows as the entries come).
+  // anything, so room is made ahead for a handful only (more grows as they come).
+  // Those descriptors are built in one block with the list (their PT_NONE parameters need
+  // no heap); any further ones of a trusted image come one block each.
   const std::uint32_t kTrustedAhead = 16;
-  if (reader.Checked() ? !Reserve(device, count)
-                       : !Reserve(device, count < kTrustedAhead ? count : kTrustedAhead))
-    return false;
-  // The descriptors that room was made for are built in one block (their PT_NONE parameters
-  // need no heap); any further ones of a trusted image come one block each.
   const std::uint32_t inBlock = reader.Checked() || count <= kTrustedAhead ? count : 0;
-  unsigned char* block = 0;
   if (inBlock) {
-    block = korblock::Allocate<ParameterDesc>(inBlock);
-    if (!block) return false;
+    ParameterDesc** list = korblock::Allocate<ParameterDesc>(inBlock);
+    if (!list) return false;
+    device.m_ppParams = list;  // the caller cleared the description: no list to release
+    device.m_nCapacity = inBlock;
+  } else if (!Reserve(device, count < kTrustedAhead ? count : kTrustedAhead)) {
+    return false;
   }
+  ParameterDesc** const list = device.m_ppParams;
   for (std::uint32_t i = 0; i < count; ++i) {
     if (i < inBlock) {
-      ParameterDesc* desc = new (korblock::Slot<ParameterDesc>(block, i)) ParameterDesc;
+      ParameterDesc* desc = new (korblock::Slot(list, inBlock, i)) ParameterDesc;
       if (!KorParamAccess::ReadDesc(*desc, reader)) {
         desc->~ParameterDesc();
-        if (i == 0) KorPlatformHeap().release(block);
-        return false;
+        return false;  // Clear ends those built before it, and the block
       }
-      // Room for all of them was made above; from the first on, Clear ends them.
-      device.m_ppParams[device.m_nCount++] = desc;
-      korblock::SetBuilt(block, i + 1);
+      list[device.m_nCount++] = desc;
+      korblock::SetBuilt(list, inBlock, i + 1);
       device.m_nCapacity |= korblock::kBlockMark;
       continue;
     }

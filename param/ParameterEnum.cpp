@@ -35,26 +35,21 @@ bool KorParamAccess::ReadEnum(ParameterEnum& p, KorImageReader& reader) {
   // A checked count fits the image: its entries are built in one block, as are those of a
   // trusted count up to kTrustedAhead; further entries are added one by one.
   const std::uint32_t inBlock = reader.Checked() || count <= kTrustedAhead ? count : 0;
-  unsigned char* block = 0;
   if (inBlock) {
-    p.m_ppValues = new (std::nothrow) EnumVal*[inBlock];
+    p.m_ppValues = korblock::Allocate<EnumVal>(inBlock);  // with the list of them
     if (!p.m_ppValues) return false;
     p.m_nCapacity = inBlock;
-    block = korblock::Allocate<EnumVal>(inBlock);
-    if (!block) return false;
   }
+  EnumVal** const list = p.m_ppValues;
   for (std::uint32_t i = 0; i < count; ++i) {
     std::int32_t entryValue;
     const char* text;
-    if (!reader.GetI32(entryValue) || !reader.GetText(text)) {
-      if (i == 0) KorPlatformHeap().release(block);  // Clear would not find it
-      return false;
-    }
+    if (!reader.GetI32(entryValue) || !reader.GetText(text)) return false;
     if (i < inBlock) {
       EnumVal* entry =
-          new (korblock::Slot<EnumVal>(block, i)) EnumVal(entryValue, const_cast<char*>(text));
-      p.m_ppValues[p.m_nCount++] = entry;  // from the first on, Clear ends them
-      korblock::SetBuilt(block, i + 1);
+          new (korblock::Slot(list, inBlock, i)) EnumVal(entryValue, const_cast<char*>(text));
+      list[p.m_nCount++] = entry;  // from the first on, Clear ends them with the block
+      korblock::SetBuilt(list, inBlock, i + 1);
       p.m_nCapacity |= korblock::kBlockMark;
     } else if (p.AddValue(entryValue, const_cast<char*>(text)) != i + 1ul) {
       return false;  // an entry that cannot be stored fails the read (out of memory)
@@ -149,7 +144,6 @@ void ParameterEnum::Last() {
 
 void ParameterEnum::Clear() {
   korblock::EndAll(m_ppValues, m_nCount, (m_nCapacity & korblock::kBlockMark) != 0);
-  delete[] m_ppValues;
   m_ppValues = 0;
   m_nCount = 0;
   m_nCapacity = 0;
@@ -176,10 +170,11 @@ unsigned long ParameterEnum::AddValue(long value, char* text) {
     const unsigned int capacity = current ? current * 2 : 4;
     if (capacity <= current || (capacity & korblock::kBlockMark))
       return m_nCount;  // no larger array can be counted
-    EnumVal** values = new (std::nothrow) EnumVal*[capacity];
+    EnumVal** values =
+        static_cast<EnumVal**>(KorPlatformHeap().allocate(capacity * sizeof(EnumVal*)));
     if (!values) return m_nCount;
     for (unsigned int i = 0; i < m_nCount; ++i) values[i] = m_ppValues[i];
-    delete[] m_ppValues;
+    if (m_ppValues) korblock::ReleaseList(m_ppValues, block != 0);
     m_ppValues = values;
     m_nCapacity = capacity | block;
   }
