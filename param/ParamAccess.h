@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "param/ImageIO.h"
+#include "param/ParamTypes.h"
 
 class KorParamAccess {
 public:
@@ -32,31 +33,8 @@ public:
   // Bytes of the value in the base image for a code other than PT_STRING: 0, 1, 2, 4 or 8.
   // In line, since catalogue saves ask it once per parameter.
   static unsigned ValueWidth(int code) {
-    switch (code) {
-      case PT_BOOL:
-      case PT_SINT:
-      case PT_BYTE:
-      case PT_USINT:
-        return 1;
-      case PT_INT:
-      case PT_WORD:
-      case PT_UINT:
-        return 2;
-      case PT_DINT:
-      case PT_DWORD:
-      case PT_REAL:
-      case PT_TIME:
-      case PT_SUBRANGE:
-      case PT_SUBRANGE_REAL:
-      case PT_ENUM:
-      case PT_UDINT:
-        return 4;
-      case PT_LREAL:
-      case PT_SUBRANGE_LREAL:
-        return 8;
-      default:  // PT_NONE, PT_STRING (a text), PT_DEVICETABLE and unknown codes
-        return 0;
-    }
+    const KorParamTypeInfo* row = KorParamType(code);
+    return row ? row->width : 0;
   }
 
   // The base image (Parameter.cpp): reads type code and value and replaces the object's;

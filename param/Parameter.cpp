@@ -83,39 +83,22 @@ void Parameter::Last() {}
 
 int Parameter::operator==(Parameter& other) {
   if (m_type != other.m_type) return 0;
-  switch (m_type) {
-    case PT_NONE:
+  const KorParamTypeInfo* row = KorParamType(m_type);
+  if (!row) return 0;  // a code no class knows is unequal to everything, itself included
+  switch (row->kind) {
+    case KPK_NONE:
       return 1;
-    case PT_BOOL:
-    case PT_SINT:
-    case PT_BYTE:
-    case PT_USINT:
-      return m_abValue[0] == other.m_abValue[0];
-    case PT_INT:
-    case PT_WORD:
-    case PT_UINT:
-      return KorParamAccess::Value<std::uint16_t>(*this) ==
-             KorParamAccess::Value<std::uint16_t>(other);
-    case PT_DINT:
-    case PT_DWORD:
-    case PT_TIME:
-    case PT_SUBRANGE:
-    case PT_ENUM:
-    case PT_UDINT:
-      return KorParamAccess::Value<std::uint32_t>(*this) ==
-             KorParamAccess::Value<std::uint32_t>(other);
-    case PT_REAL:
-    case PT_SUBRANGE_REAL:
-      return KorParamAccess::Value<float>(*this) == KorParamAccess::Value<float>(other);
-    case PT_LREAL:
-    case PT_SUBRANGE_LREAL:
-      return KorParamAccess::Value<double>(*this) == KorParamAccess::Value<double>(other);
-    case PT_STRING:
+    case KPK_STRING:
       return std::strcmp(GetStringValue(), other.GetStringValue()) == 0;
-    case PT_DEVICETABLE:
+    case KPK_DEVICETABLE:
       return KorParamAccess::EqualDeviceTables(*this, other);
-    default:  // a code no class knows is unequal to everything, itself included
-      return 0;
+    case KPK_REAL:
+    case KPK_SUBRANGE_REAL:  // as numbers: 0 equals -0, NaN equals nothing
+      if (row->width == 4)
+        return KorParamAccess::Value<float>(*this) == KorParamAccess::Value<float>(other);
+      return KorParamAccess::Value<double>(*this) == KorParamAccess::Value<double>(other);
+    default:  // integers, entry values and the Boolean: their stored bytes
+      return std::memcmp(m_abValue, other.m_abValue, row->width) == 0;
   }
 }
 

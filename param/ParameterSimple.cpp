@@ -12,6 +12,7 @@
 #include "number/RealText.h"
 #include "param/ParamAccess.h"
 #include "param/ParamText.h"
+#include "param/ParamTypes.h"
 
 namespace {
 
@@ -40,23 +41,6 @@ char* Formatted(const char* format, T value) {
   return buffer;
 }
 
-// The range of an integer type and the bytes it is stored in; false for the other types.
-bool IntegerRange(int code, std::int64_t& lower, std::int64_t& upper, unsigned& width) {
-  switch (code) {
-    case PT_SINT: lower = -128; upper = 127; width = 1; return true;
-    case PT_INT: lower = -32768; upper = 32767; width = 2; return true;
-    case PT_DINT: lower = -2147483647 - 1; upper = 2147483647; width = 4; return true;
-    case PT_BYTE:
-    case PT_USINT: lower = 0; upper = 255; width = 1; return true;
-    case PT_WORD:
-    case PT_UINT: lower = 0; upper = 65535; width = 2; return true;
-    case PT_DWORD:
-    case PT_TIME:
-    case PT_UDINT: lower = 0; upper = 4294967295ll; width = 4; return true;
-    default: return false;
-  }
-}
-
 // Stores an integer in `width` bytes (1, 2 or 4) from its low bits.
 void StoreInteger(Parameter& p, unsigned width, std::int64_t value) {
   switch (width) {
@@ -81,6 +65,34 @@ bool IsWord(const char* text, const char* word) {
   return true;
 }
 
+// The row of an elementary type code, or null for a code this class does not hold.
+const KorParamTypeInfo* ElementaryType(int code) {
+  const KorParamTypeInfo* row = KorParamType(code);
+  if (!row) return nullptr;
+  switch (row->kind) {
+    case KPK_BOOL: case KPK_SIGNED: case KPK_UNSIGNED: case KPK_BITS: case KPK_TIME:
+    case KPK_REAL: case KPK_STRING:
+      return row;
+    default:
+      return nullptr;
+  }
+}
+
+// The stored integer of `width` bytes (1, 2 or 4), sign-extended when `isSigned`.
+std::int64_t StoredInteger(const Parameter& p, unsigned width, bool isSigned) {
+  switch (width) {
+    case 1:
+      return isSigned ? std::int64_t{Access::Value<std::int8_t>(p)}
+                      : std::int64_t{Access::Value<std::uint8_t>(p)};
+    case 2:
+      return isSigned ? std::int64_t{Access::Value<std::int16_t>(p)}
+                      : std::int64_t{Access::Value<std::uint16_t>(p)};
+    default:
+      return isSigned ? std::int64_t{Access::Value<std::int32_t>(p)}
+                      : std::int64_t{Access::Value<std::uint32_t>(p)};
+  }
+}
+
 }  // namespace
 
 ParameterSimple::ParameterSimple(ParameterType type) : Parameter(type) {}
@@ -92,62 +104,35 @@ ParameterSimple& ParameterSimple::operator=(const ParameterSimple& other) {
 ParameterSimple::~ParameterSimple() {}
 
 char* ParameterSimple::GetTypeText() {
-  switch (m_type) {
-    case PT_BOOL: return Constant("BOOL");
-    case PT_SINT: return Constant("SINT");
-    case PT_INT: return Constant("INT");
-    case PT_DINT: return Constant("DINT");
-    case PT_BYTE: return Constant("BYTE");
-    case PT_WORD: return Constant("WORD");
-    case PT_DWORD: return Constant("DWORD");
-    case PT_REAL: return Constant("REAL");
-    case PT_LREAL: return Constant("LREAL");
-    case PT_STRING: return Constant("STRING");
-    case PT_TIME: return Constant("TIME");
-    case PT_USINT: return Constant("USINT");
-    case PT_UINT: return Constant("UINT");
-    case PT_UDINT: return Constant("UDINT");
-    default: return Constant("");
-  }
+  const KorParamTypeInfo* row = ElementaryType(m_type);
+  return Constant(row ? row->name : "");
 }
 
 char* ParameterSimple::GetValueText() {
-  switch (m_type) {
-    case PT_BOOL:
+  const KorParamTypeInfo* row = ElementaryType(m_type);
+  if (!row) return Constant("");
+  switch (row->kind) {
+    case KPK_BOOL:
       return Constant(m_abValue[0] ? "True" : "False");
-    case PT_SINT:
-      return Formatted("%ld", static_cast<long>(Access::Value<std::int8_t>(*this)));
-    case PT_INT:
-      return Formatted("%ld", static_cast<long>(Access::Value<std::int16_t>(*this)));
-    case PT_DINT:
-      return Formatted("%ld", static_cast<long>(Access::Value<std::int32_t>(*this)));
-    case PT_BYTE:
-      return Formatted("16#%02lX", static_cast<unsigned long>(m_abValue[0]));
-    case PT_WORD:
-      return Formatted("16#%04lX", static_cast<unsigned long>(Access::Value<std::uint16_t>(*this)));
-    case PT_DWORD:
-      return Formatted("16#%08lX", static_cast<unsigned long>(Access::Value<std::uint32_t>(*this)));
-    case PT_REAL:
-      return RealText(Access::Value<float>(*this));
-    case PT_LREAL:
-      return RealText(Access::Value<double>(*this));
-    case PT_STRING: {
+    case KPK_SIGNED:
+      return Formatted("%ld", static_cast<long>(StoredInteger(*this, row->width, true)));
+    case KPK_BITS:  // every hexadecimal digit of the width
+      return Formatted(row->width == 1 ? "16#%02lX" : row->width == 2 ? "16#%04lX" : "16#%08lX",
+                       static_cast<unsigned long>(StoredInteger(*this, row->width, false)));
+    case KPK_UNSIGNED:
+      return Formatted("%lu", static_cast<unsigned long>(StoredInteger(*this, row->width, false)));
+    case KPK_TIME:
+      return Formatted("%lums", static_cast<unsigned long>(StoredInteger(*this, row->width, false)));
+    case KPK_REAL:
+      return row->width == 4 ? RealText(Access::Value<float>(*this))
+                             : RealText(Access::Value<double>(*this));
+    default: {  // KPK_STRING
       char* text = GetStringValue();
       if (!*text) return Constant("");
       KorString& buffer = ValueTextBuffer();
       buffer.SetText(text);
       return buffer;
     }
-    case PT_TIME:
-      return Formatted("%lums", static_cast<unsigned long>(Access::Value<std::uint32_t>(*this)));
-    case PT_USINT:
-      return Formatted("%lu", static_cast<unsigned long>(m_abValue[0]));
-    case PT_UINT:
-      return Formatted("%lu", static_cast<unsigned long>(Access::Value<std::uint16_t>(*this)));
-    case PT_UDINT:
-      return Formatted("%lu", static_cast<unsigned long>(Access::Value<std::uint32_t>(*this)));
-    default:
-      return Constant("");
   }
 }
 
@@ -176,9 +161,10 @@ void ParameterSimple::SetValue(char* text) {
     default:
       break;
   }
-  std::int64_t lower, upper;
-  unsigned width;
-  if (!IntegerRange(m_type, lower, upper, width)) return;
+  const KorParamTypeInfo* row = KorParamType(m_type);
+  if (!row || !KorParamIsInteger(*row)) return;
+  const std::int64_t lower = row->lower, upper = row->upper;
+  const unsigned width = row->width;
   std::int64_t whole;
   if (ParseParameterInteger(text, whole)) {
     // Exact, and on the same side of every limit as its double would be.
@@ -192,41 +178,24 @@ void ParameterSimple::SetValue(char* text) {
 }
 
 void ParameterSimple::Inc(long step) {
-  const std::int32_t s = KorParamStep32(step);
-  switch (m_type) {
-    case PT_BOOL:
-      if (s) m_abValue[0] = m_abValue[0] ? 0 : 1;
-      return;
-    case PT_SINT: case PT_BYTE: case PT_USINT:
-      Access::SetValue(*this, static_cast<std::uint8_t>(m_abValue[0] + static_cast<std::uint32_t>(s)));
-      return;
-    case PT_INT: case PT_WORD: case PT_UINT:
-      Access::SetValue(*this, static_cast<std::uint16_t>(Access::Value<std::uint16_t>(*this) +
-                                                         static_cast<std::uint32_t>(s)));
-      return;
-    case PT_DINT: case PT_DWORD: case PT_TIME: case PT_UDINT:
-      Access::SetValue(*this, static_cast<std::uint32_t>(Access::Value<std::uint32_t>(*this) +
-                                                         static_cast<std::uint32_t>(s)));
-      return;
-    default:
-      return;
+  const KorParamTypeInfo* row = KorParamType(m_type);
+  if (!row) return;
+  const std::uint32_t s = static_cast<std::uint32_t>(KorParamStep32(step));
+  if (row->kind == KPK_BOOL) {
+    if (s) m_abValue[0] = m_abValue[0] ? 0 : 1;
+  } else if (KorParamIsInteger(*row)) {  // wraps around within the width
+    StoreInteger(*this, row->width, StoredInteger(*this, row->width, false) + s);
   }
 }
 
 void ParameterSimple::First() {
-  std::int64_t lower, upper;
-  unsigned width;
-  if (m_type == PT_BOOL)
-    m_abValue[0] = 0;
-  else if (IntegerRange(m_type, lower, upper, width))
-    StoreInteger(*this, width, lower);
+  const KorParamTypeInfo* row = KorParamType(m_type);
+  if (row && (row->kind == KPK_BOOL || KorParamIsInteger(*row)))
+    StoreInteger(*this, row->width, row->lower);
 }
 
 void ParameterSimple::Last() {
-  std::int64_t lower, upper;
-  unsigned width;
-  if (m_type == PT_BOOL)
-    m_abValue[0] = 1;
-  else if (IntegerRange(m_type, lower, upper, width))
-    StoreInteger(*this, width, upper);
+  const KorParamTypeInfo* row = KorParamType(m_type);
+  if (row && (row->kind == KPK_BOOL || KorParamIsInteger(*row)))
+    StoreInteger(*this, row->width, row->upper);
 }
