@@ -2,7 +2,7 @@
 #include "tools/CatalogJson.h"
 
 #include "tools/GuidText.h"
-#include "tools/Latin1Text.h"
+#include "tools/CodePage.h"
 #include "tools/ParameterValue.h"
 
 #include <korutil/KorFrame.h>
@@ -51,7 +51,16 @@ void SetReserved(Object& object, size_t offset, uint32_t reserved) {
 // ---------------------------------------------------------------------------------------
 // Object to JSON.
 
-std::string Text(const char* bytes) { return Latin1ToUtf8(bytes ? bytes : ""); }
+template <typename T>
+T ValueAs(Parameter& parameter) {
+  unsigned char bytes[8];
+  ReadValueBytes(parameter, bytes);
+  T value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+
 
 // A real value as a JSON number that converts back to the same bits, or "16#<bits>".
 Json FloatToJson(float value) {
@@ -89,21 +98,40 @@ Json DoubleToJson(double value) {
   return value;  // written with the digits that read back to the same double
 }
 
-template <typename T>
-T ValueAs(Parameter& parameter) {
-  unsigned char bytes[8];
-  ReadValueBytes(parameter, bytes);
-  T value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
+// Writes texts in UTF-8 from the code page; remembers the first text that does not convert.
+class Writer {
+ public:
+  Writer(CodePage page, std::string* error) : page_(page), error_(error) {}
 
-Json ParameterToJson(ParameterDesc& desc) {
+  bool ok() const { return ok_; }
+
+  std::string Text(const char* bytes, const char* what) {
+    std::string utf8, why;
+    if (!BytesToUtf8(bytes ? bytes : "", page_, &utf8, &why)) {
+      if (ok_) *error_ = where_ + what + ": " + why;
+      ok_ = false;
+    }
+    return utf8;
+  }
+
+  Json Table(DeviceTable& table, const std::string& where);
+
+ private:
+  Json Parameter(ParameterDesc& desc);
+  Json Device(DeviceDescription& device);
+
+  CodePage page_;
+  std::string* error_;
+  bool ok_ = true;
+  std::string where_;  // the place of the object being written, for messages
+};
+
+Json Writer::Parameter(ParameterDesc& desc) {
   Json json;
   json["id"] = static_cast<int32_t>(desc.GetId());
-  json["name"] = Text(desc.GetName());
-  json["comment"] = Text(desc.GetComment());
-  Parameter* parameter = desc.GetParameter();
+  json["name"] = Text(desc.GetName(), "name");
+  json["comment"] = Text(desc.GetComment(), "comment");
+  ::Parameter* parameter = desc.GetParameter();
   const int type = desc.GetType();
   if (type >= PT_NONE && type <= PT_DEVICETABLE)
     json["type"] = TypeName(type);
@@ -129,7 +157,7 @@ Json ParameterToJson(ParameterDesc& desc) {
     case PT_TIME: json["value"] = ValueAs<uint32_t>(*parameter); break;
     case PT_REAL: json["value"] = FloatToJson(ValueAs<float>(*parameter)); break;
     case PT_LREAL: json["value"] = DoubleToJson(ValueAs<double>(*parameter)); break;
-    case PT_STRING: json["value"] = Text(parameter->GetStringValue()); break;
+    case PT_STRING: json["value"] = Text(parameter->GetStringValue(), "value"); break;
     case PT_SUBRANGE:
       if (ParameterSubRange* range = dynamic_cast<ParameterSubRange*>(parameter)) {
         json["lower"] = static_cast<int32_t>(range->GetLower());
@@ -158,7 +186,7 @@ Json ParameterToJson(ParameterDesc& desc) {
           EnumVal* entry = list->GetValue(i);
           Json item;
           item["value"] = static_cast<int32_t>(entry->GetValue());
-          item["text"] = Text(entry->GetString());
+          item["text"] = Text(entry->GetString(), "entry text");
           entries.push_back(item);
         }
         json["entries"] = entries;
@@ -167,28 +195,45 @@ Json ParameterToJson(ParameterDesc& desc) {
       break;
     case PT_DEVICETABLE:
       if (ParameterDeviceTable* table = dynamic_cast<ParameterDeviceTable*>(parameter))
-        json["table"] = TableToJson(*table->GetDeviceTable());
+        json["table"] = Table(*table->GetDeviceTable(), where_ + "table.");
       break;
     default: break;  // PT_NONE and codes outside 0 to 19 hold no value
   }
   return json;
 }
 
-Json DeviceToJson(DeviceDescription& device) {
+Json Writer::Device(DeviceDescription& device) {
   Json json;
-  json["name"] = Text(device.GetName());
-  json["project"] = Text(device.GetProjectName());
-  json["instance"] = Text(device.GetInstanceName());
-  json["info"] = Text(device.GetInfoText());
+  json["name"] = Text(device.GetName(), "name");
+  json["project"] = Text(device.GetProjectName(), "project");
+  json["instance"] = Text(device.GetInstanceName(), "instance");
+  json["info"] = Text(device.GetInfoText(), "info");
   json["guid"] = GuidToText(device.GetGUID());
   json["flags"] = static_cast<uint32_t>(device.GetFlags());
   json["address"] = static_cast<uint32_t>(device.GetAddress());
   json["dwords"] = static_cast<uint32_t>(device.GetNumOfDWords());
   if (const uint32_t reserved = DeviceReserved(device)) json["reserved"] = reserved;
   Json parameters = Json::array();
-  for (unsigned long i = 0; i < device.GetCount(); ++i)
-    parameters.push_back(ParameterToJson(*device.GetParameter(i)));
+  const std::string where = where_;
+  for (unsigned long i = 0; i < device.GetCount(); ++i) {
+    where_ = where + "parameters[" + std::to_string(i) + "].";
+    parameters.push_back(Parameter(*device.GetParameter(i)));
+  }
+  where_ = where;
   json["parameters"] = parameters;
+  return json;
+}
+
+Json Writer::Table(DeviceTable& table, const std::string& where) {
+  Json json;
+  if (const uint32_t reserved = TableReserved(table)) json["reserved"] = reserved;
+  Json devices = Json::array();
+  for (unsigned long i = 0; i < table.GetCount(); ++i) {
+    where_ = where + "devices[" + std::to_string(i) + "].";
+    devices.push_back(Device(*table.GetDevice(i)));
+  }
+  where_ = where;
+  json["devices"] = devices;
   return json;
 }
 
@@ -197,7 +242,7 @@ Json DeviceToJson(DeviceDescription& device) {
 
 class Builder {
  public:
-  explicit Builder(std::string* error) : error_(error) {}
+  Builder(CodePage page, std::string* error) : page_(page), error_(error) {}
 
   bool ReadTable(const Json& json, const std::string& path, DeviceTable& table, int depth);
 
@@ -268,7 +313,7 @@ class Builder {
     const Json& json = parent[key];
     if (!json.is_string()) return Fail(Member(path, key), "should be a text \"...\"");
     std::string why;
-    if (!Utf8ToLatin1(json.get_ref<const std::string&>(), bytes, &why))
+    if (!Utf8ToBytes(json.get_ref<const std::string&>(), page_, bytes, &why))
       return Fail(Member(path, key), why);
     return true;
   }
@@ -330,6 +375,7 @@ class Builder {
                      int depth);
   bool ReadValue(const Json& json, const std::string& path, Parameter& parameter);
 
+  CodePage page_;
   std::string* error_;
 };
 
@@ -612,7 +658,7 @@ bool Builder::ReadValue(const Json& json, const std::string& path, Parameter& pa
     case PT_STRING: {
       if (!json.is_string()) return Fail(path, "should be a text \"...\"");
       std::string text, why;
-      if (!Utf8ToLatin1(json.get_ref<const std::string&>(), &text, &why)) return Fail(path, why);
+      if (!Utf8ToBytes(json.get_ref<const std::string&>(), page_, &text, &why)) return Fail(path, why);
       parameter.SetStringValue(&text[0]);
       return true;
     }
@@ -624,17 +670,13 @@ bool Builder::ReadValue(const Json& json, const std::string& path, Parameter& pa
 
 }  // namespace
 
-Json TableToJson(DeviceTable& table) {
-  Json json;
-  if (const uint32_t reserved = TableReserved(table)) json["reserved"] = reserved;
-  Json devices = Json::array();
-  for (unsigned long i = 0; i < table.GetCount(); ++i)
-    devices.push_back(DeviceToJson(*table.GetDevice(i)));
-  json["devices"] = devices;
-  return json;
+bool TableToJson(DeviceTable& table, CodePage page, Json* json, std::string* error) {
+  Writer writer(page, error);
+  *json = writer.Table(table, "");
+  return writer.ok();
 }
 
-bool TableFromJson(const Json& json, DeviceTable& table, std::string* error) {
-  Builder builder(error);
+bool TableFromJson(const Json& json, CodePage page, DeviceTable& table, std::string* error) {
+  Builder builder(page, error);
   return builder.ReadTable(json, "", table, 1);
 }
