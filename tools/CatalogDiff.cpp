@@ -42,7 +42,7 @@ void Pair(size_t countA, size_t countB, int levels,
       std::string k = key(0, i, level);
       if (!k.empty()) waiting[k].push_back(i);  // reversed, so back() is the first
     }
-    if (waiting.empty()) break;
+    if (waiting.empty()) continue;
     for (size_t j = 0; j < countB; ++j) {
       if ((*partnerOfB)[j] >= 0) continue;
       const std::string k = key(1, j, level);

@@ -147,13 +147,20 @@ bool ParseTime(const std::string& text, double* milliseconds, bool* whole) {
 
 std::string Decimal(long long value) { return std::to_string(value); }
 
-// The shortest text that reads back as exactly `value`.
+// The shortest text that reads back as exactly `value` (as a float when `single`), without
+// an exponent for whole numbers below 10^17.
 std::string RealText(double value, bool single) {
   char text[40];
-  for (int digits = 1; digits <= 17; ++digits) {
+  int digits = 1;
+  for (; digits <= 17; ++digits) {
     std::snprintf(text, sizeof text, "%.*g", digits, value);
     const double back = std::strtod(text, nullptr);
     if (single ? static_cast<float>(back) == static_cast<float>(value) : back == value) break;
+  }
+  const double magnitude = std::fabs(value);
+  if (magnitude >= 1 && magnitude < 1e17) {
+    const int whole = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+    if (whole > digits) std::snprintf(text, sizeof text, "%.*g", whole, value);
   }
   return text;
 }
