@@ -201,9 +201,11 @@ bool ReadCatalog(const std::string& path, const FormChoice& choice, DeviceTable&
   return LoadCatalog(bytes, InputName(path), choice, table, form, error);
 }
 
-std::string ImageFault(const std::string& bytes, const CatalogForm& form, size_t* furthest) {
+std::string ImageFault(const std::string& bytes, const CatalogForm& form, size_t* furthest,
+                       unsigned long* devices) {
   std::string image = Scrambled(bytes, form.encoded);
   *furthest = 0;
+  *devices = 0;
   if (image.size() < 8) {
     *furthest = image.size();
     return "byte " + std::to_string(image.size()) + ": the image ends inside the table's 8-byte head";
@@ -224,6 +226,7 @@ std::string ImageFault(const std::string& bytes, const CatalogForm& form, size_t
   std::memcpy(&count, image.data() + 4, 4);
   if (form.swap)
     count = (count >> 24) | ((count >> 8) & 0xFF00u) | ((count << 8) & 0xFF0000u) | (count << 24);
+  *devices = count;
   unsigned char* start = reinterpret_cast<unsigned char*>(&image[0]);
   size_t offset = 8;
   for (uint32_t i = 0; i < count; ++i) {

@@ -35,7 +35,9 @@ std::string CatalogBytes(DeviceTable& table, const CatalogForm& form);
 
 // Where a catalogue image goes wrong, for `check`: "" when `bytes` hold exactly one whole
 // catalogue in `form`; else one line with the byte offset, e.g. "byte 8: device 0 of 3 is
-// malformed or truncated". *furthest is the offset reached, to rank the forms.
-std::string ImageFault(const std::string& bytes, const CatalogForm& form, size_t* furthest);
+// malformed or truncated". *furthest is the offset reached and *count the device count the
+// head gives (0 when there is none), to rank the forms.
+std::string ImageFault(const std::string& bytes, const CatalogForm& form, size_t* furthest,
+                       unsigned long* count);
 
 #endif

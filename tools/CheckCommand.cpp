@@ -25,17 +25,22 @@ int RunCheck(const CheckOptions& options) {
                         (table.GetCount() == 1 ? " device" : " devices") + ")\n");
   }
   if (bytes.empty()) return ReportFailure(error);
-  // Name the place in the form that reads furthest.
+  // Name the place in the form that reads furthest; of two that stop at the same place, the
+  // one whose device count is the smaller is the likelier form.
   std::string fault;
   size_t furthest = 0;
+  unsigned long fewest = 0;
   bool any = false;
   CatalogForm best;
   for (const CatalogForm& f : kForms) {
     if (!options.catalog.form.Allows(f)) continue;
     size_t reached;
-    const std::string why = ImageFault(bytes, f, &reached);
+    unsigned long count;
+    const std::string why = ImageFault(bytes, f, &reached, &count);
     if (why.empty()) continue;  // reads whole: the failure was an ambiguity
-    if (!any || reached > furthest) fault = why, furthest = reached, best = f, any = true;
+    if (!any || reached > furthest || (reached == furthest && count < fewest)) {
+      fault = why, furthest = reached, fewest = count, best = f, any = true;
+    }
   }
   if (!any) return ReportFailure(error);
   return ReportFailure(name + " is not a device catalogue: " + fault + " (read as " +
