@@ -98,143 +98,245 @@ Json DoubleToJson(double value) {
   return value;  // written with the digits that read back to the same double
 }
 
-// Writes texts in UTF-8 from the code page; remembers the first text that does not convert.
+// JSON text written straight from the objects, laid out as nlohmann's dump(2) lays it out
+// (two spaces a level, "key": value), without building a document first.
+class JsonText {
+ public:
+  explicit JsonText(std::string& out) : out_(out) {}
+
+  void Open(char bracket) {
+    out_ += bracket;
+    first_.push_back(true);
+  }
+  void Close(char bracket) {
+    const bool empty = first_.back();
+    first_.pop_back();
+    if (!empty) NewLine();
+    out_ += bracket;
+  }
+  // Starts the next member of an object: "key": (the value follows).
+  void Key(const char* key) {
+    Next();
+    out_ += '"';
+    out_ += key;
+    out_ += "\": ";
+  }
+  // Starts the next element of an array.
+  void Item() { Next(); }
+
+  void String(const std::string& utf8) {
+    out_ += '"';
+    for (char c : utf8) {
+      const unsigned char byte = static_cast<unsigned char>(c);
+      switch (c) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\b': out_ += "\\b"; break;
+        case '\f': out_ += "\\f"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\r': out_ += "\\r"; break;
+        case '\t': out_ += "\\t"; break;
+        default:
+          if (byte < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            out_ += escape;
+          } else {
+            out_ += c;
+          }
+      }
+    }
+    out_ += '"';
+  }
+  void Number(int64_t value) {
+    char text[24];
+    const int length = std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+    out_.append(text, static_cast<size_t>(length));
+  }
+  void Raw(const char* text) { out_ += text; }
+  // A real value as a number or "16#" bits (made by FloatToJson/DoubleToJson).
+  void Value(const Json& value) { out_ += value.dump(); }
+
+ private:
+  void NewLine() {
+    out_ += '\n';
+    out_.append(2 * first_.size(), ' ');
+  }
+  void Next() {
+    if (!first_.back()) out_ += ',';
+    first_.back() = false;
+    NewLine();
+  }
+
+  std::string& out_;
+  std::vector<bool> first_;  // per open level: nothing written into it yet
+};
+
+// Writes texts in UTF-8 from the code page; remembers the first text that does not convert,
+// with its place.
 class Writer {
  public:
-  Writer(CodePage page, std::string* error) : page_(page), error_(error) {}
+  Writer(CodePage page, std::string* out, std::string* error)
+      : page_(page), text_(*out), error_(error) {}
 
   bool ok() const { return ok_; }
 
-  std::string Text(const char* bytes, const char* what) {
-    std::string utf8, why;
-    if (!BytesToUtf8(bytes ? bytes : "", page_, &utf8, &why)) {
-      if (ok_) *error_ = where_ + what + ": " + why;
-      ok_ = false;
-    }
-    return utf8;
-  }
-
-  Json Table(DeviceTable& table, const std::string& where);
+  void Table(DeviceTable& table);
 
  private:
-  Json Parameter(ParameterDesc& desc);
-  Json Device(DeviceDescription& device);
+  void Text(const char* key, const char* bytes) {
+    text_.Key(key);
+    std::string why;
+    utf8_.clear();
+    if (!BytesToUtf8(bytes ? bytes : "", page_, &utf8_, &why) && ok_) {
+      std::string place;
+      for (const std::string& step : where_) place += step;
+      *error_ = place + key + ": " + why;
+      ok_ = false;
+    }
+    text_.String(utf8_);
+  }
+  void Whole(const char* key, int64_t value) {
+    text_.Key(key);
+    text_.Number(value);
+  }
+  void Real(const char* key, const Json& value) {
+    text_.Key(key);
+    text_.Value(value);
+  }
+  void Parameter(ParameterDesc& desc);
+  void Device(DeviceDescription& device);
 
   CodePage page_;
+  JsonText text_;
   std::string* error_;
   bool ok_ = true;
-  std::string where_;  // the place of the object being written, for messages
+  std::string utf8_;                // reused for every text
+  std::vector<std::string> where_;  // the place being written, for messages
 };
 
-Json Writer::Parameter(ParameterDesc& desc) {
-  Json json;
-  json["id"] = static_cast<int32_t>(desc.GetId());
-  json["name"] = Text(desc.GetName(), "name");
-  json["comment"] = Text(desc.GetComment(), "comment");
+void Writer::Parameter(ParameterDesc& desc) {
+  text_.Open('{');
+  Whole("id", static_cast<int32_t>(desc.GetId()));
+  Text("name", desc.GetName());
+  Text("comment", desc.GetComment());
   ::Parameter* parameter = desc.GetParameter();
   const int type = desc.GetType();
+  text_.Key("type");
   if (type >= PT_NONE && type <= PT_DEVICETABLE)
-    json["type"] = TypeName(type);
+    text_.String(TypeName(type));
   else
-    json["type"] = type;
-  if (!parameter) return json;
-
-  switch (type) {
+    text_.Number(type);
+  switch (parameter ? type : PT_NONE) {
     case PT_BOOL: {
       const uint8_t byte = ValueAs<uint8_t>(*parameter);
-      json["value"] = byte <= 1 ? Json(byte == 1) : Json(byte);
+      text_.Key("value");
+      if (byte <= 1) text_.Raw(byte ? "true" : "false");
+      else text_.Number(byte);
       break;
     }
-    case PT_SINT: json["value"] = ValueAs<int8_t>(*parameter); break;
-    case PT_INT: json["value"] = ValueAs<int16_t>(*parameter); break;
-    case PT_DINT: json["value"] = ValueAs<int32_t>(*parameter); break;
+    case PT_SINT: Whole("value", ValueAs<int8_t>(*parameter)); break;
+    case PT_INT: Whole("value", ValueAs<int16_t>(*parameter)); break;
+    case PT_DINT: Whole("value", ValueAs<int32_t>(*parameter)); break;
     case PT_BYTE:
-    case PT_USINT: json["value"] = ValueAs<uint8_t>(*parameter); break;
+    case PT_USINT: Whole("value", ValueAs<uint8_t>(*parameter)); break;
     case PT_WORD:
-    case PT_UINT: json["value"] = ValueAs<uint16_t>(*parameter); break;
+    case PT_UINT: Whole("value", ValueAs<uint16_t>(*parameter)); break;
     case PT_DWORD:
     case PT_UDINT:
-    case PT_TIME: json["value"] = ValueAs<uint32_t>(*parameter); break;
-    case PT_REAL: json["value"] = FloatToJson(ValueAs<float>(*parameter)); break;
-    case PT_LREAL: json["value"] = DoubleToJson(ValueAs<double>(*parameter)); break;
-    case PT_STRING: json["value"] = Text(parameter->GetStringValue(), "value"); break;
+    case PT_TIME: Whole("value", ValueAs<uint32_t>(*parameter)); break;
+    case PT_REAL: Real("value", FloatToJson(ValueAs<float>(*parameter))); break;
+    case PT_LREAL: Real("value", DoubleToJson(ValueAs<double>(*parameter))); break;
+    case PT_STRING: Text("value", parameter->GetStringValue()); break;
     case PT_SUBRANGE:
       if (ParameterSubRange* range = dynamic_cast<ParameterSubRange*>(parameter)) {
-        json["lower"] = static_cast<int32_t>(range->GetLower());
-        json["upper"] = static_cast<int32_t>(range->GetUpper());
+        Whole("lower", static_cast<int32_t>(range->GetLower()));
+        Whole("upper", static_cast<int32_t>(range->GetUpper()));
       }
-      json["value"] = ValueAs<int32_t>(*parameter);
+      Whole("value", ValueAs<int32_t>(*parameter));
       break;
     case PT_SUBRANGE_REAL:
       if (ParameterSubRangeReal* range = dynamic_cast<ParameterSubRangeReal*>(parameter)) {
-        json["lower"] = FloatToJson(range->GetLower());
-        json["upper"] = FloatToJson(range->GetUpper());
+        Real("lower", FloatToJson(range->GetLower()));
+        Real("upper", FloatToJson(range->GetUpper()));
       }
-      json["value"] = FloatToJson(ValueAs<float>(*parameter));
+      Real("value", FloatToJson(ValueAs<float>(*parameter)));
       break;
     case PT_SUBRANGE_LREAL:
       if (ParameterSubRangeLReal* range = dynamic_cast<ParameterSubRangeLReal*>(parameter)) {
-        json["lower"] = DoubleToJson(range->GetLower());
-        json["upper"] = DoubleToJson(range->GetUpper());
+        Real("lower", DoubleToJson(range->GetLower()));
+        Real("upper", DoubleToJson(range->GetUpper()));
       }
-      json["value"] = DoubleToJson(ValueAs<double>(*parameter));
+      Real("value", DoubleToJson(ValueAs<double>(*parameter)));
       break;
     case PT_ENUM:
       if (ParameterEnum* list = dynamic_cast<ParameterEnum*>(parameter)) {
-        Json entries = Json::array();
+        text_.Key("entries");
+        text_.Open('[');
         for (unsigned long i = 0; i < list->GetCount(); ++i) {
           EnumVal* entry = list->GetValue(i);
-          Json item;
-          item["value"] = static_cast<int32_t>(entry->GetValue());
-          item["text"] = Text(entry->GetString(), "entry text");
-          entries.push_back(item);
+          where_.push_back("entries[" + std::to_string(i) + "].");
+          text_.Item();
+          text_.Open('{');
+          Whole("value", static_cast<int32_t>(entry->GetValue()));
+          Text("text", entry->GetString());
+          text_.Close('}');
+          where_.pop_back();
         }
-        json["entries"] = entries;
+        text_.Close(']');
       }
-      json["value"] = ValueAs<int32_t>(*parameter);
+      Whole("value", ValueAs<int32_t>(*parameter));
       break;
     case PT_DEVICETABLE:
-      if (ParameterDeviceTable* table = dynamic_cast<ParameterDeviceTable*>(parameter))
-        json["table"] = Table(*table->GetDeviceTable(), where_ + "table.");
+      if (ParameterDeviceTable* table = dynamic_cast<ParameterDeviceTable*>(parameter)) {
+        text_.Key("table");
+        where_.push_back("table.");
+        Table(*table->GetDeviceTable());
+        where_.pop_back();
+      }
       break;
     default: break;  // PT_NONE and codes outside 0 to 19 hold no value
   }
-  return json;
+  text_.Close('}');
 }
 
-Json Writer::Device(DeviceDescription& device) {
-  Json json;
-  json["name"] = Text(device.GetName(), "name");
-  json["project"] = Text(device.GetProjectName(), "project");
-  json["instance"] = Text(device.GetInstanceName(), "instance");
-  json["info"] = Text(device.GetInfoText(), "info");
-  json["guid"] = GuidToText(device.GetGUID());
-  json["flags"] = static_cast<uint32_t>(device.GetFlags());
-  json["address"] = static_cast<uint32_t>(device.GetAddress());
-  json["dwords"] = static_cast<uint32_t>(device.GetNumOfDWords());
-  if (const uint32_t reserved = DeviceReserved(device)) json["reserved"] = reserved;
-  Json parameters = Json::array();
-  const std::string where = where_;
+void Writer::Device(DeviceDescription& device) {
+  text_.Open('{');
+  Text("name", device.GetName());
+  Text("project", device.GetProjectName());
+  Text("instance", device.GetInstanceName());
+  Text("info", device.GetInfoText());
+  text_.Key("guid");
+  text_.String(GuidToText(device.GetGUID()));
+  Whole("flags", static_cast<uint32_t>(device.GetFlags()));
+  Whole("address", static_cast<uint32_t>(device.GetAddress()));
+  Whole("dwords", static_cast<uint32_t>(device.GetNumOfDWords()));
+  if (const uint32_t reserved = DeviceReserved(device)) Whole("reserved", reserved);
+  text_.Key("parameters");
+  text_.Open('[');
   for (unsigned long i = 0; i < device.GetCount(); ++i) {
-    where_ = where + "parameters[" + std::to_string(i) + "].";
-    parameters.push_back(Parameter(*device.GetParameter(i)));
+    where_.push_back("parameters[" + std::to_string(i) + "].");
+    text_.Item();
+    Parameter(*device.GetParameter(i));
+    where_.pop_back();
   }
-  where_ = where;
-  json["parameters"] = parameters;
-  return json;
+  text_.Close(']');
+  text_.Close('}');
 }
 
-Json Writer::Table(DeviceTable& table, const std::string& where) {
-  Json json;
-  if (const uint32_t reserved = TableReserved(table)) json["reserved"] = reserved;
-  Json devices = Json::array();
+void Writer::Table(DeviceTable& table) {
+  text_.Open('{');
+  if (const uint32_t reserved = TableReserved(table)) Whole("reserved", reserved);
+  text_.Key("devices");
+  text_.Open('[');
   for (unsigned long i = 0; i < table.GetCount(); ++i) {
-    where_ = where + "devices[" + std::to_string(i) + "].";
-    devices.push_back(Device(*table.GetDevice(i)));
+    where_.push_back("devices[" + std::to_string(i) + "].");
+    text_.Item();
+    Device(*table.GetDevice(i));
+    where_.pop_back();
   }
-  where_ = where;
-  json["devices"] = devices;
-  return json;
+  text_.Close(']');
+  text_.Close('}');
 }
 
 // ---------------------------------------------------------------------------------------
@@ -670,9 +772,12 @@ bool Builder::ReadValue(const Json& json, const std::string& path, Parameter& pa
 
 }  // namespace
 
-bool TableToJson(DeviceTable& table, CodePage page, Json* json, std::string* error) {
-  Writer writer(page, error);
-  *json = writer.Table(table, "");
+bool TableToJsonText(DeviceTable& table, CodePage page, std::string* text, std::string* error) {
+  text->clear();
+  text->reserve(static_cast<size_t>(table.GetSize()) * 3);
+  Writer writer(page, text, error);
+  writer.Table(table);
+  *text += '\n';
   return writer.ok();
 }
 

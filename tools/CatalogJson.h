@@ -22,8 +22,10 @@
 
 using Json = nlohmann::ordered_json;
 
-// False with *error (naming the place) only when a text is not valid in `page` (utf8).
-bool TableToJson(DeviceTable& table, CodePage page, Json* json, std::string* error);
+// The JSON text of the table, indented by two spaces a level and ending in a newline, written
+// straight from the objects. False with *error (naming the place) only when a text is not
+// valid in `page` (utf8).
+bool TableToJsonText(DeviceTable& table, CodePage page, std::string* text, std::string* error);
 
 // Fills the empty `table` from `json`. On bad input returns false and sets *error to one
 // line naming the place, e.g. "devices[0].parameters[1].value: 300 is out of range for

@@ -56,11 +56,15 @@ void ReadValueBytes(Parameter& parameter, unsigned char bytes[8]) {
   std::memset(bytes, 0, 8);
   const unsigned int width = ValueWidth(parameter.GetType());
   if (width == 0) return;
-  // The value follows the 4-byte type code in every parameter class's image.
-  std::vector<unsigned char> image(parameter.GetSize());
-  if (image.size() < 4 + width) return;
-  parameter.Save(image.data(), 0);
-  std::memcpy(bytes, image.data() + 4, width);
+  // The value follows the 4-byte type code in every parameter class's image. Most images are
+  // short (an enumeration's holds its entries too): those are saved on the stack.
+  const unsigned long size = parameter.GetSize();
+  if (size < 4 + width) return;
+  unsigned char small[256];
+  std::vector<unsigned char> large(size > sizeof small ? size : 0);
+  unsigned char* image = size > sizeof small ? large.data() : small;
+  parameter.Save(image, 0);
+  std::memcpy(bytes, image + 4, width);
 }
 
 void WriteValueBytes(Parameter& parameter, const unsigned char bytes[8]) {

@@ -11,8 +11,8 @@ int RunShow(const ShowOptions& options) {
   if (!ReadCatalog(options.file, options.catalog.form, table, &form, &error))
     return ReportFailure(error);
   if (!options.json) return FinishOutput(TableTree(table, 0, options.catalog.page));
-  Json json;
-  if (!TableToJson(table, options.catalog.page, &json, &error))
+  std::string text;
+  if (!TableToJsonText(table, options.catalog.page, &text, &error))
     return ReportFailure(InputName(options.file) + ": " + error);
-  return FinishOutput(json.dump(2) + "\n");
+  return FinishOutput(text);
 }

@@ -55,6 +55,8 @@ TEST_F(ToolsCatalog, JsonFormShowsExactValues) {
   ASSERT_EQ(0, r.exitCode) << r.err;
   const nlohmann::json json = nlohmann::json::parse(r.out, nullptr, false);
   ASSERT_FALSE(json.is_discarded());
+  // Written directly, laid out as the JSON library lays out the same document.
+  EXPECT_EQ(nlohmann::ordered_json::parse(r.out).dump(2) + "\n", r.out);
   EXPECT_EQ(0x11223344u, json["reserved"]);
   const nlohmann::json& device = json["devices"][0];
   EXPECT_EQ(0xCAFEF00Du, device["reserved"]);
