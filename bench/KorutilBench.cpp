@@ -155,10 +155,10 @@ void ShowJson(benchmark::State& state) {
 void Build(benchmark::State& state) {
   const Files& f = TheFiles();
   for (auto _ : state) {
-    Json json = Json::parse(f.json);
     DeviceTable table;
     std::string error;
-    if (!TableFromJson(json, CodePage::Cp1252, table, &error)) state.SkipWithError(error.c_str());
+    if (!TableFromJsonText(f.json, CodePage::Cp1252, table, &error))
+      state.SkipWithError(error.c_str());
     std::string bytes = CatalogBytes(table, CatalogForm());
     benchmark::DoNotOptimize(bytes.data());
   }

@@ -7,6 +7,7 @@
 
 #include <korutil/KorFrame.h>
 
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -34,9 +35,15 @@ uint32_t TableReserved(DeviceTable& table) {
 }
 
 uint32_t DeviceReserved(DeviceDescription& device) {
-  std::vector<unsigned char> image(device.GetSize());
-  device.Save(image.data(), 0);
-  return ReadWord(image, 4);  // after the 4-byte size field
+  // Most device images are short: those are saved on the stack.
+  const unsigned long size = device.GetSize();
+  unsigned char small[4096];
+  std::vector<unsigned char> large(size > sizeof small ? size : 0);
+  unsigned char* image = size > sizeof small ? large.data() : small;
+  device.Save(image, 0);
+  uint32_t word = 0;
+  if (size >= 8) std::memcpy(&word, image + 4, 4);  // after the 4-byte size field
+  return word;
 }
 
 template <typename Object>
@@ -62,40 +69,48 @@ T ValueAs(Parameter& parameter) {
 
 
 
-// A real value as a JSON number that converts back to the same bits, or "16#<bits>".
-Json FloatToJson(float value) {
+// The shortest decimal of `text` (from std::to_chars) as a JSON number: ".0" added to a
+// whole number so that it reads as a real.
+std::string RealLexeme(const char* begin, const char* end) {
+  std::string text(begin, end);
+  if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  return text;
+}
+
+// A REAL value as JSON text: the shortest decimal that reads back as this float, kept only
+// when it also converts back through double precision (as JSON readers read numbers) to the
+// same float; else the exact widened value; a non-finite value as "16#" and its bits.
+std::string FloatToJson(float value) {
+  char text[48];
   if (!std::isfinite(value)) {
     uint32_t bits;
     std::memcpy(&bits, &value, 4);
-    char text[16];
-    std::snprintf(text, sizeof text, "16#%08X", static_cast<unsigned int>(bits));
+    std::snprintf(text, sizeof text, "\"16#%08X\"", static_cast<unsigned int>(bits));
     return text;
   }
-  // The shortest decimal that reads back as this float, kept only when it converts back
-  // through double precision to the same float; else the exact widened value.
-  for (int digits = 1; digits <= 9; ++digits) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
-    if (std::strtof(text, nullptr) != value) continue;
-    const double shortest = std::strtod(text, nullptr);
-    if (std::fabs(shortest) <= FLT_MAX && static_cast<float>(shortest) == value &&
-        std::signbit(shortest) == std::signbit(value))
-      return shortest;
-    break;
-  }
-  return static_cast<double>(value);
+  std::to_chars_result shortest = std::to_chars(text, text + sizeof text, value);
+  *shortest.ptr = '\0';
+  const double back = std::strtod(text, nullptr);
+  if (std::fabs(back) <= FLT_MAX && static_cast<float>(back) == value &&
+      std::signbit(back) == std::signbit(value))
+    return RealLexeme(text, shortest.ptr);
+  shortest = std::to_chars(text, text + sizeof text, static_cast<double>(value));
+  return RealLexeme(text, shortest.ptr);
 }
 
-Json DoubleToJson(double value) {
+// An LREAL value as JSON text: the shortest decimal that reads back as the same double; a
+// non-finite value as "16#" and its bits.
+std::string DoubleToJson(double value) {
+  char text[48];
   if (!std::isfinite(value)) {
     uint64_t bits;
     std::memcpy(&bits, &value, 8);
-    char text[24];
-    std::snprintf(text, sizeof text, "16#%08X%08X", static_cast<unsigned int>(bits >> 32),
+    std::snprintf(text, sizeof text, "\"16#%08X%08X\"", static_cast<unsigned int>(bits >> 32),
                   static_cast<unsigned int>(bits & 0xFFFFFFFFu));
     return text;
   }
-  return value;  // written with the digits that read back to the same double
+  const std::to_chars_result shortest = std::to_chars(text, text + sizeof text, value);
+  return RealLexeme(text, shortest.ptr);
 }
 
 // JSON text written straight from the objects, laid out as nlohmann's dump(2) lays it out
@@ -154,8 +169,8 @@ class JsonText {
     out_.append(text, static_cast<size_t>(length));
   }
   void Raw(const char* text) { out_ += text; }
-  // A real value as a number or "16#" bits (made by FloatToJson/DoubleToJson).
-  void Value(const Json& value) { out_ += value.dump(); }
+  // A value's JSON text as it stands (made by FloatToJson/DoubleToJson).
+  void Raw(const std::string& text) { out_ += text; }
 
  private:
   void NewLine() {
@@ -200,9 +215,9 @@ class Writer {
     text_.Key(key);
     text_.Number(value);
   }
-  void Real(const char* key, const Json& value) {
+  void Real(const char* key, const std::string& value) {
     text_.Key(key);
-    text_.Value(value);
+    text_.Raw(value);
   }
   void Parameter(ParameterDesc& desc);
   void Device(DeviceDescription& device);
@@ -347,6 +362,7 @@ class Builder {
   Builder(CodePage page, std::string* error) : page_(page), error_(error) {}
 
   bool ReadTable(const Json& json, const std::string& path, DeviceTable& table, int depth);
+  bool ReadDevice(const Json& json, const std::string& path, DeviceTable& table, int depth);
 
  private:
   bool Fail(const std::string& path, const std::string& what) {
@@ -472,7 +488,6 @@ class Builder {
     return true;
   }
 
-  bool ReadDevice(const Json& json, const std::string& path, DeviceTable& table, int depth);
   bool ReadParameter(const Json& json, const std::string& path, DeviceDescription& device,
                      int depth);
   bool ReadValue(const Json& json, const std::string& path, Parameter& parameter);
@@ -784,4 +799,143 @@ bool TableToJsonText(DeviceTable& table, CodePage page, std::string* text, std::
 bool TableFromJson(const Json& json, CodePage page, DeviceTable& table, std::string* error) {
   Builder builder(page, error);
   return builder.ReadTable(json, "", table, 1);
+}
+
+namespace {
+
+// Reads JSON text as events and builds a document of each device of the top table on its
+// own, hands it to the builder as soon as it is complete and drops it; the rest (the top
+// object with an emptied device list) is built as usual and read last. So the text is never
+// held as one whole document.
+class DeviceStream : public nlohmann::json_sax<Json> {
+ public:
+  DeviceStream(const std::string& text, Builder& builder, DeviceTable& table, std::string* error)
+      : text_(text), builder_(builder), table_(table), error_(error) {}
+
+  const Json& Top() const { return top_; }
+  bool Failed() const { return failed_; }
+
+  bool null() override { return Put(Json(nullptr)); }
+  bool boolean(bool value) override { return Put(Json(value)); }
+  bool number_integer(number_integer_t value) override { return Put(Json(value)); }
+  bool number_unsigned(number_unsigned_t value) override { return Put(Json(value)); }
+  bool number_float(number_float_t value, const string_t&) override { return Put(Json(value)); }
+  bool string(string_t& value) override { return Put(Json(std::move(value))); }
+  bool binary(binary_t&) override { return Put(Json()); }
+  bool start_object(std::size_t) override { return Open(Json::object()); }
+  bool start_array(std::size_t) override { return Open(Json::array()); }
+  bool key(string_t& key) override {
+    key_ = &(*stack_.back())[key];
+    devicesKey_ = stack_.size() == 1 && key == "devices";
+    return true;
+  }
+  bool end_object() override { return Close(); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception& problem) override {
+    std::string why = problem.what();
+    if (problem.id == 406) {
+      // A number beyond the range of a double, named with its place.
+      const size_t open = why.find('\''), close = why.rfind('\'');
+      const std::string number =
+          open != std::string::npos && close > open ? why.substr(open + 1, close - open - 1) : "";
+      const size_t at = position >= number.size() ? position - number.size() : 0;
+      *error_ = "is not valid JSON: the number " + (number.empty() ? "" : number + " ") + "at " +
+                TextPlace(at) + " is beyond the range of a double";
+    } else {
+      const size_t tag = why.find("] ");
+      if (why.compare(0, 1, "[") == 0 && tag != std::string::npos) why.erase(0, tag + 2);
+      *error_ = "is not valid JSON: " + why;
+    }
+    failed_ = true;
+    return false;
+  }
+
+ private:
+  // The line and column of byte `offset`, counted from 1.
+  std::string TextPlace(size_t offset) const {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < offset && i < text_.size(); ++i) {
+      if (text_[i] == '\n') ++line, column = 1;
+      else ++column;
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+  }
+
+  // Whether the value now starting is an element of the top table's device list.
+  bool InDeviceList() const {
+    return devices_ && stack_.size() == 2 && stack_.back() == devices_;
+  }
+
+  Json* Place(Json value) {
+    if (stack_.empty()) {
+      top_ = std::move(value);
+      return &top_;
+    }
+    Json& parent = *stack_.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(value));
+      return &parent.back();
+    }
+    *key_ = std::move(value);
+    return key_;
+  }
+
+  bool Put(Json value) {
+    if (InDeviceList()) return Device(value);
+    Place(std::move(value));
+    return true;
+  }
+  bool Open(Json value) {
+    if (InDeviceList()) {
+      device_ = std::move(value);
+      stack_.push_back(&device_);
+      return true;
+    }
+    Json* opened = Place(std::move(value));
+    if (stack_.size() == 1 && devicesKey_ && opened->is_array()) devices_ = opened;
+    devicesKey_ = false;
+    stack_.push_back(opened);
+    return true;
+  }
+  bool Close() {
+    const bool device = stack_.back() == &device_ && stack_.size() == 3;
+    if (stack_.back() == devices_) devices_ = nullptr;  // later keys may move it
+    stack_.pop_back();
+    if (!device) return true;
+    const bool read = Device(device_);
+    device_ = Json();
+    return read;
+  }
+  bool Device(const Json& json) {
+    if (!builder_.ReadDevice(json, "devices[" + std::to_string(index_++) + "]", table_, 1)) {
+      failed_ = true;
+      return false;
+    }
+    return true;
+  }
+
+  const std::string& text_;
+  Builder& builder_;
+  DeviceTable& table_;
+  std::string* error_;
+  Json top_;                  // the document without the top table's devices
+  Json device_;               // the device being read
+  std::vector<Json*> stack_;  // the open objects and arrays, innermost last
+  Json* key_ = nullptr;       // where the value after a key goes
+  Json* devices_ = nullptr;   // the top table's device list, kept empty
+  bool devicesKey_ = false;   // the value coming is the top object's "devices"
+  unsigned long index_ = 0;   // the next device's position in the list
+  bool failed_ = false;
+};
+
+}  // namespace
+
+bool TableFromJsonText(const std::string& text, CodePage page, DeviceTable& table,
+                       std::string* error) {
+  Builder builder(page, error);
+  DeviceStream stream(text, builder, table, error);
+  const bool parsed = Json::sax_parse(text, &stream);
+  if (!parsed || stream.Failed()) return false;
+  return builder.ReadTable(stream.Top(), "", table, 1);
 }

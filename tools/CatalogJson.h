@@ -32,4 +32,10 @@ bool TableToJsonText(DeviceTable& table, CodePage page, std::string* text, std::
 // SINT (-128..127)"; the table is then in an unspecified state.
 bool TableFromJson(const Json& json, CodePage page, DeviceTable& table, std::string* error);
 
+// The same from JSON text (UTF-8), read as a stream: each device of the top table is built
+// and added as soon as its text is read, so the whole document is never held. Text that is
+// not JSON gives "is not valid JSON: ..." with its line and column.
+bool TableFromJsonText(const std::string& text, CodePage page, DeviceTable& table,
+                       std::string* error);
+
 #endif

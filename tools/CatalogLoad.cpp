@@ -22,22 +22,44 @@ const uintmax_t kLargest = 0x7FFFFFFF;
 
 std::string Reason(int error) { return std::generic_category().message(error); }
 
-bool ReadStream(std::FILE* in, std::string* bytes) {
-  char buffer[1 << 16];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes->append(buffer, got);
+// Reads to the end of `in`, into a buffer of `expected` bytes first (the file's size, when
+// known), growing it only for more.
+bool ReadStream(std::FILE* in, std::string* bytes, size_t expected = 0) {
+  bytes->resize(expected > 0 ? expected + 1 : size_t(1) << 16);
+  size_t filled = 0;
+  for (;;) {
+    if (filled == bytes->size()) bytes->resize(bytes->size() * 2);
+    const size_t got = std::fread(&(*bytes)[filled], 1, bytes->size() - filled, in);
+    filled += got;
+    if (got == 0) break;
+  }
+  bytes->resize(filled);
   return !std::ferror(in);
 }
 
 // Loads `bytes` in one form; true only when the image fills them exactly. *used is where
-// the image ended (0 when it did not load).
-bool LoadsWhole(std::string& bytes, bool swap, DeviceTable& table, size_t* used) {
-  unsigned char* start = reinterpret_cast<unsigned char*>(&bytes[0]);
+// the image ended (0 when it did not load). The checked load only reads the image.
+bool LoadsWhole(const std::string& bytes, bool swap, DeviceTable& table, size_t* used) {
+  unsigned char* start =
+      reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
   unsigned char* end = table.LoadChecked(start, static_cast<unsigned long>(bytes.size()), swap);
   *used = end ? static_cast<size_t>(end - start) : 0;
   if (end && *used == bytes.size()) return true;
   if (end) table.Clear();
   return false;
+}
+
+// Whether the table's head (reserved word, device count) read in `form` can describe a
+// catalogue of this many bytes: each device's image takes more than 4 bytes. Rules out
+// most wrong forms without unscrambling or loading the whole file.
+bool HeadFits(const std::string& bytes, const CatalogForm& form) {
+  if (bytes.size() < 8) return false;
+  const std::string head = Scrambled(bytes.substr(0, 8), form.encoded);
+  uint32_t count;
+  std::memcpy(&count, head.data() + 4, 4);
+  if (form.swap)
+    count = (count >> 24) | ((count >> 8) & 0xFF00u) | ((count << 8) & 0xFF0000u) | (count << 24);
+  return count <= (bytes.size() - 8) / 4;
 }
 
 }  // namespace
@@ -68,9 +90,11 @@ bool ReadInput(const std::string& path, std::string* bytes, std::string* error) 
     *error = path + " is a folder, not a file";
     return false;
   }
+  uintmax_t size = 0;
   if (fs::is_regular_file(status)) {
-    const uintmax_t size = fs::file_size(fs::path(path), ec);
-    if (!ec && size > kLargest) {
+    size = fs::file_size(fs::path(path), ec);
+    if (ec) size = 0;
+    if (size > kLargest) {
       *error = path + " holds " + std::to_string(size) +
                " bytes, more than a catalogue can (2 GiB); is it the right file?";
       return false;
@@ -82,7 +106,7 @@ bool ReadInput(const std::string& path, std::string* bytes, std::string* error) 
     *error = path + ": cannot open it for reading (" + Reason(errno ? errno : ENOENT) + ")";
     return false;
   }
-  const bool read = ReadStream(in, bytes);
+  const bool read = ReadStream(in, bytes, static_cast<size_t>(size));
   const int reason = errno;
   std::fclose(in);
   if (!read) {
@@ -122,16 +146,16 @@ bool LoadCatalog(const std::string& bytes, const std::string& name, const FormCh
     *error = name + " holds more than a catalogue can (2 GiB)";
     return false;
   }
-  std::string plain = bytes, unscrambled;
+  std::string unscrambled;         // made only when an encoded form looks possible
   int loaded = -1;                 // the first form that reads
   std::vector<int> others;         // further forms that read, with another catalogue
   int prefix = -1;                 // a form whose image ends before the bytes do
   size_t prefixUsed = 0;
   for (int i = 0; i < 4; ++i) {
     const CatalogForm& f = kForms[i];
-    if (!choice.Allows(f)) continue;
+    if (!choice.Allows(f) || !HeadFits(bytes, f)) continue;
     if (f.encoded && unscrambled.empty()) unscrambled = Scrambled(bytes, true);
-    std::string& source = f.encoded ? unscrambled : plain;
+    const std::string& source = f.encoded ? unscrambled : bytes;
     size_t used = 0;
     if (loaded < 0) {
       if (LoadsWhole(source, f.swap, table, &used)) {
