@@ -789,7 +789,9 @@ bool Builder::ReadValue(const Json& json, const std::string& path, Parameter& pa
 
 bool TableToJsonText(DeviceTable& table, CodePage page, std::string* text, std::string* error) {
   text->clear();
-  text->reserve(static_cast<size_t>(table.GetSize()) * 3);
+  // The text runs to about six times the image; room reserved and not written takes no
+  // memory, and growing a text of tens of megabytes would copy it several times.
+  text->reserve(static_cast<size_t>(table.GetSize()) * 8 + 4096);
   Writer writer(page, text, error);
   writer.Table(table);
   *text += '\n';
