@@ -11,6 +11,6 @@ rm -f "$catalogue"
 build/native/demo/KorUtilDemo "$catalogue"
 if [ -f "$catalogue" ]; then
   echo
-  echo "\$ build/native/tools/korutil show --encoded $catalogue"
-  build/native/tools/korutil show --encoded "$catalogue"
+  echo "\$ build/native/tools/korutil show $catalogue"
+  build/native/tools/korutil show "$catalogue"
 fi

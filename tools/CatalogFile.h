@@ -1,21 +1,14 @@
-// CatalogFile.h - reading a stored device catalogue and writing one safely.
+// CatalogFile.h - writing a stored device catalogue safely.
 #ifndef KORUTIL_TOOLS_CATALOGFILE_H
 #define KORUTIL_TOOLS_CATALOGFILE_H
 
-#include "tools/Korutil.h"
+#include "tools/CatalogForm.h"
 
 #include <korutil/Device.h>
 
 #include "platform/PlatformFile.h"
 
 #include <string>
-
-// Reads the whole file through a file device (unscrambling it when form.encoded) and loads
-// it with the checked load, which refuses a malformed or truncated image. The image must
-// fill the file exactly. On failure returns false with a one-line reason in *error, which
-// also says when the file reads with the other --swap or --encoded setting.
-bool ReadCatalog(const std::string& path, const CatalogForm& form, DeviceTable& table,
-                 std::string* error);
 
 // Saves the table's image (scrambled when form.encoded) as the whole of the file `path`
 // names, with the library's safe save: the file keeps its identity (links, owner,

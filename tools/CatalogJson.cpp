@@ -2,11 +2,12 @@
 #include "tools/CatalogJson.h"
 
 #include "tools/GuidText.h"
-#include "tools/Latin1Text.h"
+#include "tools/CodePage.h"
 #include "tools/ParameterValue.h"
 
 #include <korutil/KorFrame.h>
 
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -34,9 +35,15 @@ uint32_t TableReserved(DeviceTable& table) {
 }
 
 uint32_t DeviceReserved(DeviceDescription& device) {
-  std::vector<unsigned char> image(device.GetSize());
-  device.Save(image.data(), 0);
-  return ReadWord(image, 4);  // after the 4-byte size field
+  // Most device images are short: those are saved on the stack.
+  const unsigned long size = device.GetSize();
+  unsigned char small[4096];
+  std::vector<unsigned char> large(size > sizeof small ? size : 0);
+  unsigned char* image = size > sizeof small ? large.data() : small;
+  device.Save(image, 0);
+  uint32_t word = 0;
+  if (size >= 8) std::memcpy(&word, image + 4, 4);  // after the 4-byte size field
+  return word;
 }
 
 template <typename Object>
@@ -51,44 +58,6 @@ void SetReserved(Object& object, size_t offset, uint32_t reserved) {
 // ---------------------------------------------------------------------------------------
 // Object to JSON.
 
-std::string Text(const char* bytes) { return Latin1ToUtf8(bytes ? bytes : ""); }
-
-// A real value as a JSON number that converts back to the same bits, or "16#<bits>".
-Json FloatToJson(float value) {
-  if (!std::isfinite(value)) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    char text[16];
-    std::snprintf(text, sizeof text, "16#%08X", static_cast<unsigned int>(bits));
-    return text;
-  }
-  // The shortest decimal that reads back as this float, kept only when it converts back
-  // through double precision to the same float; else the exact widened value.
-  for (int digits = 1; digits <= 9; ++digits) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
-    if (std::strtof(text, nullptr) != value) continue;
-    const double shortest = std::strtod(text, nullptr);
-    if (std::fabs(shortest) <= FLT_MAX && static_cast<float>(shortest) == value &&
-        std::signbit(shortest) == std::signbit(value))
-      return shortest;
-    break;
-  }
-  return static_cast<double>(value);
-}
-
-Json DoubleToJson(double value) {
-  if (!std::isfinite(value)) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, 8);
-    char text[24];
-    std::snprintf(text, sizeof text, "16#%08X%08X", static_cast<unsigned int>(bits >> 32),
-                  static_cast<unsigned int>(bits & 0xFFFFFFFFu));
-    return text;
-  }
-  return value;  // written with the digits that read back to the same double
-}
-
 template <typename T>
 T ValueAs(Parameter& parameter) {
   unsigned char bytes[8];
@@ -98,98 +67,291 @@ T ValueAs(Parameter& parameter) {
   return value;
 }
 
-Json ParameterToJson(ParameterDesc& desc) {
-  Json json;
-  json["id"] = static_cast<int32_t>(desc.GetId());
-  json["name"] = Text(desc.GetName());
-  json["comment"] = Text(desc.GetComment());
-  Parameter* parameter = desc.GetParameter();
-  const int type = desc.GetType();
-  if (type >= PT_NONE && type <= PT_DEVICETABLE)
-    json["type"] = TypeName(type);
-  else
-    json["type"] = type;
-  if (!parameter) return json;
 
-  switch (type) {
+
+// The shortest decimal of `text` (from std::to_chars) as a JSON number: ".0" added to a
+// whole number so that it reads as a real.
+std::string RealLexeme(const char* begin, const char* end) {
+  std::string text(begin, end);
+  if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  return text;
+}
+
+// A REAL value as JSON text: the shortest decimal that reads back as this float, kept only
+// when it also converts back through double precision (as JSON readers read numbers) to the
+// same float; else the exact widened value; a non-finite value as "16#" and its bits.
+std::string FloatToJson(float value) {
+  char text[48];
+  if (!std::isfinite(value)) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    std::snprintf(text, sizeof text, "\"16#%08X\"", static_cast<unsigned int>(bits));
+    return text;
+  }
+  std::to_chars_result shortest = std::to_chars(text, text + sizeof text, value);
+  *shortest.ptr = '\0';
+  const double back = std::strtod(text, nullptr);
+  if (std::fabs(back) <= FLT_MAX && static_cast<float>(back) == value &&
+      std::signbit(back) == std::signbit(value))
+    return RealLexeme(text, shortest.ptr);
+  shortest = std::to_chars(text, text + sizeof text, static_cast<double>(value));
+  return RealLexeme(text, shortest.ptr);
+}
+
+// An LREAL value as JSON text: the shortest decimal that reads back as the same double; a
+// non-finite value as "16#" and its bits.
+std::string DoubleToJson(double value) {
+  char text[48];
+  if (!std::isfinite(value)) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    std::snprintf(text, sizeof text, "\"16#%08X%08X\"", static_cast<unsigned int>(bits >> 32),
+                  static_cast<unsigned int>(bits & 0xFFFFFFFFu));
+    return text;
+  }
+  const std::to_chars_result shortest = std::to_chars(text, text + sizeof text, value);
+  return RealLexeme(text, shortest.ptr);
+}
+
+// JSON text written straight from the objects, laid out as nlohmann's dump(2) lays it out
+// (two spaces a level, "key": value), without building a document first.
+class JsonText {
+ public:
+  explicit JsonText(std::string& out) : out_(out) {}
+
+  void Open(char bracket) {
+    out_ += bracket;
+    first_.push_back(true);
+  }
+  void Close(char bracket) {
+    const bool empty = first_.back();
+    first_.pop_back();
+    if (!empty) NewLine();
+    out_ += bracket;
+  }
+  // Starts the next member of an object: "key": (the value follows).
+  void Key(const char* key) {
+    Next();
+    out_ += '"';
+    out_ += key;
+    out_ += "\": ";
+  }
+  // Starts the next element of an array.
+  void Item() { Next(); }
+
+  void String(const std::string& utf8) {
+    out_ += '"';
+    for (char c : utf8) {
+      const unsigned char byte = static_cast<unsigned char>(c);
+      switch (c) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\b': out_ += "\\b"; break;
+        case '\f': out_ += "\\f"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\r': out_ += "\\r"; break;
+        case '\t': out_ += "\\t"; break;
+        default:
+          if (byte < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            out_ += escape;
+          } else {
+            out_ += c;
+          }
+      }
+    }
+    out_ += '"';
+  }
+  void Number(int64_t value) {
+    char text[24];
+    const int length = std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+    out_.append(text, static_cast<size_t>(length));
+  }
+  void Raw(const char* text) { out_ += text; }
+  // A value's JSON text as it stands (made by FloatToJson/DoubleToJson).
+  void Raw(const std::string& text) { out_ += text; }
+
+ private:
+  void NewLine() {
+    out_ += '\n';
+    out_.append(2 * first_.size(), ' ');
+  }
+  void Next() {
+    if (!first_.back()) out_ += ',';
+    first_.back() = false;
+    NewLine();
+  }
+
+  std::string& out_;
+  std::vector<bool> first_;  // per open level: nothing written into it yet
+};
+
+// Writes texts in UTF-8 from the code page; remembers the first text that does not convert,
+// with its place.
+class Writer {
+ public:
+  Writer(CodePage page, std::string* out, std::string* error)
+      : page_(page), text_(*out), error_(error) {}
+
+  bool ok() const { return ok_; }
+
+  void Table(DeviceTable& table);
+
+ private:
+  void Text(const char* key, const char* bytes) {
+    text_.Key(key);
+    std::string why;
+    utf8_.clear();
+    if (!BytesToUtf8(bytes ? bytes : "", page_, &utf8_, &why) && ok_) {
+      std::string place;
+      for (const std::string& step : where_) place += step;
+      *error_ = place + key + ": " + why;
+      ok_ = false;
+    }
+    text_.String(utf8_);
+  }
+  void Whole(const char* key, int64_t value) {
+    text_.Key(key);
+    text_.Number(value);
+  }
+  void Real(const char* key, const std::string& value) {
+    text_.Key(key);
+    text_.Raw(value);
+  }
+  void Parameter(ParameterDesc& desc);
+  void Device(DeviceDescription& device);
+
+  CodePage page_;
+  JsonText text_;
+  std::string* error_;
+  bool ok_ = true;
+  std::string utf8_;                // reused for every text
+  std::vector<std::string> where_;  // the place being written, for messages
+};
+
+void Writer::Parameter(ParameterDesc& desc) {
+  text_.Open('{');
+  Whole("id", static_cast<int32_t>(desc.GetId()));
+  Text("name", desc.GetName());
+  Text("comment", desc.GetComment());
+  ::Parameter* parameter = desc.GetParameter();
+  const int type = desc.GetType();
+  text_.Key("type");
+  if (type >= PT_NONE && type <= PT_DEVICETABLE)
+    text_.String(TypeName(type));
+  else
+    text_.Number(type);
+  switch (parameter ? type : PT_NONE) {
     case PT_BOOL: {
       const uint8_t byte = ValueAs<uint8_t>(*parameter);
-      json["value"] = byte <= 1 ? Json(byte == 1) : Json(byte);
+      text_.Key("value");
+      if (byte <= 1) text_.Raw(byte ? "true" : "false");
+      else text_.Number(byte);
       break;
     }
-    case PT_SINT: json["value"] = ValueAs<int8_t>(*parameter); break;
-    case PT_INT: json["value"] = ValueAs<int16_t>(*parameter); break;
-    case PT_DINT: json["value"] = ValueAs<int32_t>(*parameter); break;
+    case PT_SINT: Whole("value", ValueAs<int8_t>(*parameter)); break;
+    case PT_INT: Whole("value", ValueAs<int16_t>(*parameter)); break;
+    case PT_DINT: Whole("value", ValueAs<int32_t>(*parameter)); break;
     case PT_BYTE:
-    case PT_USINT: json["value"] = ValueAs<uint8_t>(*parameter); break;
+    case PT_USINT: Whole("value", ValueAs<uint8_t>(*parameter)); break;
     case PT_WORD:
-    case PT_UINT: json["value"] = ValueAs<uint16_t>(*parameter); break;
+    case PT_UINT: Whole("value", ValueAs<uint16_t>(*parameter)); break;
     case PT_DWORD:
     case PT_UDINT:
-    case PT_TIME: json["value"] = ValueAs<uint32_t>(*parameter); break;
-    case PT_REAL: json["value"] = FloatToJson(ValueAs<float>(*parameter)); break;
-    case PT_LREAL: json["value"] = DoubleToJson(ValueAs<double>(*parameter)); break;
-    case PT_STRING: json["value"] = Text(parameter->GetStringValue()); break;
+    case PT_TIME: Whole("value", ValueAs<uint32_t>(*parameter)); break;
+    case PT_REAL: Real("value", FloatToJson(ValueAs<float>(*parameter))); break;
+    case PT_LREAL: Real("value", DoubleToJson(ValueAs<double>(*parameter))); break;
+    case PT_STRING: Text("value", parameter->GetStringValue()); break;
     case PT_SUBRANGE:
       if (ParameterSubRange* range = dynamic_cast<ParameterSubRange*>(parameter)) {
-        json["lower"] = static_cast<int32_t>(range->GetLower());
-        json["upper"] = static_cast<int32_t>(range->GetUpper());
+        Whole("lower", static_cast<int32_t>(range->GetLower()));
+        Whole("upper", static_cast<int32_t>(range->GetUpper()));
       }
-      json["value"] = ValueAs<int32_t>(*parameter);
+      Whole("value", ValueAs<int32_t>(*parameter));
       break;
     case PT_SUBRANGE_REAL:
       if (ParameterSubRangeReal* range = dynamic_cast<ParameterSubRangeReal*>(parameter)) {
-        json["lower"] = FloatToJson(range->GetLower());
-        json["upper"] = FloatToJson(range->GetUpper());
+        Real("lower", FloatToJson(range->GetLower()));
+        Real("upper", FloatToJson(range->GetUpper()));
       }
-      json["value"] = FloatToJson(ValueAs<float>(*parameter));
+      Real("value", FloatToJson(ValueAs<float>(*parameter)));
       break;
     case PT_SUBRANGE_LREAL:
       if (ParameterSubRangeLReal* range = dynamic_cast<ParameterSubRangeLReal*>(parameter)) {
-        json["lower"] = DoubleToJson(range->GetLower());
-        json["upper"] = DoubleToJson(range->GetUpper());
+        Real("lower", DoubleToJson(range->GetLower()));
+        Real("upper", DoubleToJson(range->GetUpper()));
       }
-      json["value"] = DoubleToJson(ValueAs<double>(*parameter));
+      Real("value", DoubleToJson(ValueAs<double>(*parameter)));
       break;
     case PT_ENUM:
       if (ParameterEnum* list = dynamic_cast<ParameterEnum*>(parameter)) {
-        Json entries = Json::array();
+        text_.Key("entries");
+        text_.Open('[');
         for (unsigned long i = 0; i < list->GetCount(); ++i) {
           EnumVal* entry = list->GetValue(i);
-          Json item;
-          item["value"] = static_cast<int32_t>(entry->GetValue());
-          item["text"] = Text(entry->GetString());
-          entries.push_back(item);
+          where_.push_back("entries[" + std::to_string(i) + "].");
+          text_.Item();
+          text_.Open('{');
+          Whole("value", static_cast<int32_t>(entry->GetValue()));
+          Text("text", entry->GetString());
+          text_.Close('}');
+          where_.pop_back();
         }
-        json["entries"] = entries;
+        text_.Close(']');
       }
-      json["value"] = ValueAs<int32_t>(*parameter);
+      Whole("value", ValueAs<int32_t>(*parameter));
       break;
     case PT_DEVICETABLE:
-      if (ParameterDeviceTable* table = dynamic_cast<ParameterDeviceTable*>(parameter))
-        json["table"] = TableToJson(*table->GetDeviceTable());
+      if (ParameterDeviceTable* table = dynamic_cast<ParameterDeviceTable*>(parameter)) {
+        text_.Key("table");
+        where_.push_back("table.");
+        Table(*table->GetDeviceTable());
+        where_.pop_back();
+      }
       break;
     default: break;  // PT_NONE and codes outside 0 to 19 hold no value
   }
-  return json;
+  text_.Close('}');
 }
 
-Json DeviceToJson(DeviceDescription& device) {
-  Json json;
-  json["name"] = Text(device.GetName());
-  json["project"] = Text(device.GetProjectName());
-  json["instance"] = Text(device.GetInstanceName());
-  json["info"] = Text(device.GetInfoText());
-  json["guid"] = GuidToText(device.GetGUID());
-  json["flags"] = static_cast<uint32_t>(device.GetFlags());
-  json["address"] = static_cast<uint32_t>(device.GetAddress());
-  json["dwords"] = static_cast<uint32_t>(device.GetNumOfDWords());
-  if (const uint32_t reserved = DeviceReserved(device)) json["reserved"] = reserved;
-  Json parameters = Json::array();
-  for (unsigned long i = 0; i < device.GetCount(); ++i)
-    parameters.push_back(ParameterToJson(*device.GetParameter(i)));
-  json["parameters"] = parameters;
-  return json;
+void Writer::Device(DeviceDescription& device) {
+  text_.Open('{');
+  Text("name", device.GetName());
+  Text("project", device.GetProjectName());
+  Text("instance", device.GetInstanceName());
+  Text("info", device.GetInfoText());
+  text_.Key("guid");
+  text_.String(GuidToText(device.GetGUID()));
+  Whole("flags", static_cast<uint32_t>(device.GetFlags()));
+  Whole("address", static_cast<uint32_t>(device.GetAddress()));
+  Whole("dwords", static_cast<uint32_t>(device.GetNumOfDWords()));
+  if (const uint32_t reserved = DeviceReserved(device)) Whole("reserved", reserved);
+  text_.Key("parameters");
+  text_.Open('[');
+  for (unsigned long i = 0; i < device.GetCount(); ++i) {
+    where_.push_back("parameters[" + std::to_string(i) + "].");
+    text_.Item();
+    Parameter(*device.GetParameter(i));
+    where_.pop_back();
+  }
+  text_.Close(']');
+  text_.Close('}');
+}
+
+void Writer::Table(DeviceTable& table) {
+  text_.Open('{');
+  if (const uint32_t reserved = TableReserved(table)) Whole("reserved", reserved);
+  text_.Key("devices");
+  text_.Open('[');
+  for (unsigned long i = 0; i < table.GetCount(); ++i) {
+    where_.push_back("devices[" + std::to_string(i) + "].");
+    text_.Item();
+    Device(*table.GetDevice(i));
+    where_.pop_back();
+  }
+  text_.Close(']');
+  text_.Close('}');
 }
 
 // ---------------------------------------------------------------------------------------
@@ -197,9 +359,10 @@ Json DeviceToJson(DeviceDescription& device) {
 
 class Builder {
  public:
-  explicit Builder(std::string* error) : error_(error) {}
+  Builder(CodePage page, std::string* error) : page_(page), error_(error) {}
 
   bool ReadTable(const Json& json, const std::string& path, DeviceTable& table, int depth);
+  bool ReadDevice(const Json& json, const std::string& path, DeviceTable& table, int depth);
 
  private:
   bool Fail(const std::string& path, const std::string& what) {
@@ -268,7 +431,7 @@ class Builder {
     const Json& json = parent[key];
     if (!json.is_string()) return Fail(Member(path, key), "should be a text \"...\"");
     std::string why;
-    if (!Utf8ToLatin1(json.get_ref<const std::string&>(), bytes, &why))
+    if (!Utf8ToBytes(json.get_ref<const std::string&>(), page_, bytes, &why))
       return Fail(Member(path, key), why);
     return true;
   }
@@ -325,11 +488,11 @@ class Builder {
     return true;
   }
 
-  bool ReadDevice(const Json& json, const std::string& path, DeviceTable& table, int depth);
   bool ReadParameter(const Json& json, const std::string& path, DeviceDescription& device,
                      int depth);
   bool ReadValue(const Json& json, const std::string& path, Parameter& parameter);
 
+  CodePage page_;
   std::string* error_;
 };
 
@@ -612,7 +775,7 @@ bool Builder::ReadValue(const Json& json, const std::string& path, Parameter& pa
     case PT_STRING: {
       if (!json.is_string()) return Fail(path, "should be a text \"...\"");
       std::string text, why;
-      if (!Utf8ToLatin1(json.get_ref<const std::string&>(), &text, &why)) return Fail(path, why);
+      if (!Utf8ToBytes(json.get_ref<const std::string&>(), page_, &text, &why)) return Fail(path, why);
       parameter.SetStringValue(&text[0]);
       return true;
     }
@@ -624,17 +787,157 @@ bool Builder::ReadValue(const Json& json, const std::string& path, Parameter& pa
 
 }  // namespace
 
-Json TableToJson(DeviceTable& table) {
-  Json json;
-  if (const uint32_t reserved = TableReserved(table)) json["reserved"] = reserved;
-  Json devices = Json::array();
-  for (unsigned long i = 0; i < table.GetCount(); ++i)
-    devices.push_back(DeviceToJson(*table.GetDevice(i)));
-  json["devices"] = devices;
-  return json;
+bool TableToJsonText(DeviceTable& table, CodePage page, std::string* text, std::string* error) {
+  text->clear();
+  // The text runs to about six times the image; room reserved and not written takes no
+  // memory, and growing a text of tens of megabytes would copy it several times.
+  text->reserve(static_cast<size_t>(table.GetSize()) * 8 + 4096);
+  Writer writer(page, text, error);
+  writer.Table(table);
+  *text += '\n';
+  return writer.ok();
 }
 
-bool TableFromJson(const Json& json, DeviceTable& table, std::string* error) {
-  Builder builder(error);
+bool TableFromJson(const Json& json, CodePage page, DeviceTable& table, std::string* error) {
+  Builder builder(page, error);
   return builder.ReadTable(json, "", table, 1);
+}
+
+namespace {
+
+// Reads JSON text as events and builds a document of each device of the top table on its
+// own, hands it to the builder as soon as it is complete and drops it; the rest (the top
+// object with an emptied device list) is built as usual and read last. So the text is never
+// held as one whole document.
+class DeviceStream : public nlohmann::json_sax<Json> {
+ public:
+  DeviceStream(const std::string& text, Builder& builder, DeviceTable& table, std::string* error)
+      : text_(text), builder_(builder), table_(table), error_(error) {}
+
+  const Json& Top() const { return top_; }
+  bool Failed() const { return failed_; }
+
+  bool null() override { return Put(Json(nullptr)); }
+  bool boolean(bool value) override { return Put(Json(value)); }
+  bool number_integer(number_integer_t value) override { return Put(Json(value)); }
+  bool number_unsigned(number_unsigned_t value) override { return Put(Json(value)); }
+  bool number_float(number_float_t value, const string_t&) override { return Put(Json(value)); }
+  bool string(string_t& value) override { return Put(Json(std::move(value))); }
+  bool binary(binary_t&) override { return Put(Json()); }
+  bool start_object(std::size_t) override { return Open(Json::object()); }
+  bool start_array(std::size_t) override { return Open(Json::array()); }
+  bool key(string_t& key) override {
+    key_ = &(*stack_.back())[key];
+    devicesKey_ = stack_.size() == 1 && key == "devices";
+    return true;
+  }
+  bool end_object() override { return Close(); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception& problem) override {
+    std::string why = problem.what();
+    if (problem.id == 406) {
+      // A number beyond the range of a double, named with its place.
+      const size_t open = why.find('\''), close = why.rfind('\'');
+      const std::string number =
+          open != std::string::npos && close > open ? why.substr(open + 1, close - open - 1) : "";
+      const size_t at = position >= number.size() ? position - number.size() : 0;
+      *error_ = "is not valid JSON: the number " + (number.empty() ? "" : number + " ") + "at " +
+                TextPlace(at) + " is beyond the range of a double";
+    } else {
+      const size_t tag = why.find("] ");
+      if (why.compare(0, 1, "[") == 0 && tag != std::string::npos) why.erase(0, tag + 2);
+      *error_ = "is not valid JSON: " + why;
+    }
+    failed_ = true;
+    return false;
+  }
+
+ private:
+  // The line and column of byte `offset`, counted from 1.
+  std::string TextPlace(size_t offset) const {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < offset && i < text_.size(); ++i) {
+      if (text_[i] == '\n') ++line, column = 1;
+      else ++column;
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+  }
+
+  // Whether the value now starting is an element of the top table's device list.
+  bool InDeviceList() const {
+    return devices_ && stack_.size() == 2 && stack_.back() == devices_;
+  }
+
+  Json* Place(Json value) {
+    if (stack_.empty()) {
+      top_ = std::move(value);
+      return &top_;
+    }
+    Json& parent = *stack_.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(value));
+      return &parent.back();
+    }
+    *key_ = std::move(value);
+    return key_;
+  }
+
+  bool Put(Json value) {
+    if (InDeviceList()) return Device(value);
+    Place(std::move(value));
+    return true;
+  }
+  bool Open(Json value) {
+    if (InDeviceList()) {
+      device_ = std::move(value);
+      stack_.push_back(&device_);
+      return true;
+    }
+    Json* opened = Place(std::move(value));
+    if (stack_.size() == 1 && devicesKey_ && opened->is_array()) devices_ = opened;
+    devicesKey_ = false;
+    stack_.push_back(opened);
+    return true;
+  }
+  bool Close() {
+    const bool device = stack_.back() == &device_ && stack_.size() == 3;
+    if (stack_.back() == devices_) devices_ = nullptr;  // later keys may move it
+    stack_.pop_back();
+    if (!device) return true;
+    const bool read = Device(device_);
+    device_ = Json();
+    return read;
+  }
+  bool Device(const Json& json) {
+    if (!builder_.ReadDevice(json, "devices[" + std::to_string(index_++) + "]", table_, 1)) {
+      failed_ = true;
+      return false;
+    }
+    return true;
+  }
+
+  const std::string& text_;
+  Builder& builder_;
+  DeviceTable& table_;
+  std::string* error_;
+  Json top_;                  // the document without the top table's devices
+  Json device_;               // the device being read
+  std::vector<Json*> stack_;  // the open objects and arrays, innermost last
+  Json* key_ = nullptr;       // where the value after a key goes
+  Json* devices_ = nullptr;   // the top table's device list, kept empty
+  bool devicesKey_ = false;   // the value coming is the top object's "devices"
+  unsigned long index_ = 0;   // the next device's position in the list
+  bool failed_ = false;
+};
+
+}  // namespace
+
+bool TableFromJsonText(const std::string& text, CodePage page, DeviceTable& table,
+                       std::string* error) {
+  Builder builder(page, error);
+  DeviceStream stream(text, builder, table, error);
+  const bool parsed = Json::sax_parse(text, &stream);
+  if (!parsed || stream.Failed()) return false;
+  return builder.ReadTable(stream.Top(), "", table, 1);
 }

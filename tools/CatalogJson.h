@@ -7,10 +7,12 @@
 // 0 to 19), the stored value, the bounds of a subrange, the entries of an enumeration and
 // the nested table of a device-table parameter. Real values are numbers that convert back
 // to the same bits (non-finite ones as "16#" followed by their bits in hexadecimal), and
-// texts are single bytes shown as the characters U+0000 to U+00FF. So building a catalogue
-// from the JSON of a file gives the file's bytes again.
+// texts are the catalogue's bytes in a code page, written as UTF-8. So building a catalogue
+// from the JSON of a file, in the same code page, gives the file's bytes again.
 #ifndef KORUTIL_TOOLS_CATALOGJSON_H
 #define KORUTIL_TOOLS_CATALOGJSON_H
+
+#include "tools/CodePage.h"
 
 #include <korutil/Device.h>
 
@@ -20,11 +22,20 @@
 
 using Json = nlohmann::ordered_json;
 
-Json TableToJson(DeviceTable& table);
+// The JSON text of the table, indented by two spaces a level and ending in a newline, written
+// straight from the objects. False with *error (naming the place) only when a text is not
+// valid in `page` (utf8).
+bool TableToJsonText(DeviceTable& table, CodePage page, std::string* text, std::string* error);
 
 // Fills the empty `table` from `json`. On bad input returns false and sets *error to one
 // line naming the place, e.g. "devices[0].parameters[1].value: 300 is out of range for
 // SINT (-128..127)"; the table is then in an unspecified state.
-bool TableFromJson(const Json& json, DeviceTable& table, std::string* error);
+bool TableFromJson(const Json& json, CodePage page, DeviceTable& table, std::string* error);
+
+// The same from JSON text (UTF-8), read as a stream: each device of the top table is built
+// and added as soon as its text is read, so the whole document is never held. Text that is
+// not JSON gives "is not valid JSON: ..." with its line and column.
+bool TableFromJsonText(const std::string& text, CodePage page, DeviceTable& table,
+                       std::string* error);
 
 #endif

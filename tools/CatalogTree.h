@@ -2,6 +2,8 @@
 #ifndef KORUTIL_TOOLS_CATALOGTREE_H
 #define KORUTIL_TOOLS_CATALOGTREE_H
 
+#include "tools/CodePage.h"
+
 #include <korutil/Device.h>
 
 #include <string>
@@ -17,8 +19,9 @@
 //       type: (0..3000)
 //       value: 1500
 //
-// Types and values are the library's own type and value texts. Control characters in
-// texts show as \xNN. `indent` spaces go before every line.
-std::string TableTree(DeviceTable& table, int indent);
+// Types and values are the library's own type and value texts; texts are shown in UTF-8
+// from the code page `page`, with control characters as \xNN and a backslash as \\.
+// `indent` spaces go before every line.
+std::string TableTree(DeviceTable& table, int indent, CodePage page);
 
 #endif

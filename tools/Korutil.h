@@ -1,63 +1,99 @@
 // Korutil.h - the subcommands of the korutil program and their options.
 //
-// Each Run... function does one subcommand: it writes its result to standard output and a
-// one-line message to standard error on failure, and returns the program's exit code.
+// Each Run... function does one subcommand: it writes its result to standard output and
+// one line per failure to standard error, and returns the program's exit code.
 #ifndef KORUTIL_TOOLS_KORUTIL_H
 #define KORUTIL_TOOLS_KORUTIL_H
 
+#include "tools/CatalogForm.h"
+#include "tools/CodePage.h"
+
 #include <string>
+#include <vector>
 
 // Exit codes of the program.
 enum KorutilExit {
   KORUTIL_EXIT_OK = 0,
-  KORUTIL_EXIT_FAILED = 1,  // bad input: missing or malformed file, unknown device, ...
+  KORUTIL_EXIT_FAILED = 1,  // bad input: missing or malformed file, unknown device, ...;
+                            // for diff: the catalogues differ
   KORUTIL_EXIT_USAGE = 2,   // the command line itself was wrong
 };
 
-// How a catalogue file is stored: byte order and scrambling.
-struct CatalogForm {
-  bool swap = false;     // multi-byte fields in the other byte order
-  bool encoded = false;  // bytes scrambled with the serialization devices' key table
+// What every command that reads or writes a catalogue takes.
+struct CatalogOptions {
+  FormChoice form;                    // forced form, or detection
+  CodePage page = CodePage::Cp1252;   // the code page of the catalogue's texts
 };
 
 struct ShowOptions {
-  std::string file;
-  CatalogForm form;
+  std::string file;  // "-" for standard input
+  CatalogOptions catalog;
   bool json = false;
 };
 
 struct BuildOptions {
   std::string json;    // the JSON file, "-" for standard input
-  std::string output;  // the catalogue file to write
-  CatalogForm form;
+  std::string output;  // the catalogue file to write, "-" for standard output
+  CatalogOptions catalog;
 };
 
-// Which parameter of which device get and set work on.
-struct ParameterPath {
+// get FILE PATH, or the old form get FILE DEVICE PARAM with --project / --instance.
+struct GetOptions {
   std::string file;
-  CatalogForm form;
-  std::string device;
-  std::string project;   // empty: any
-  std::string instance;  // empty: any
-  bool hasProject = false;
-  bool hasInstance = false;
-  std::string parameter;  // a name, or an id when no name matches and it is a number
+  CatalogOptions catalog;
+  std::vector<std::string> words;
+  std::string project, instance;
+  bool hasProject = false, hasInstance = false;
 };
 
+// set FILE PATH=VALUE..., set FILE --from LIST, or the old form set FILE DEVICE PARAM VALUE.
 struct SetOptions {
-  ParameterPath path;
-  std::string value;
+  GetOptions target;     // the file and the words after it
+  std::string from;      // a file of assignments, one a line ("-": standard input)
+  bool clamp = false;    // limit values outside the range instead of refusing them
+};
+
+struct DiffOptions {
+  std::string first, second;
+  CatalogOptions catalog;
+  bool json = false;
+};
+
+struct CheckOptions {
+  std::string file;
+  CatalogOptions catalog;
+};
+
+struct ExportOptions {
+  std::string file;
+  CatalogOptions catalog;
+  bool tsv = false;    // tab-separated instead of comma-separated
+  std::string output;  // "" or "-": standard output
 };
 
 int RunShow(const ShowOptions& options);
 int RunBuild(const BuildOptions& options);
-int RunGet(const ParameterPath& path);
+int RunGet(const GetOptions& options);
 int RunSet(const SetOptions& options);
+int RunDiff(const DiffOptions& options);
+int RunCheck(const CheckOptions& options);
+int RunInfo(const CheckOptions& options);
+int RunExport(const ExportOptions& options);
 // Runs `count` checks a second apart; succeeds when at least one was answered.
 int RunPing(const std::string& host, int count);
 int RunGuid(const std::string& text);
 
 // Writes "korutil: <message>" as one line to standard error and returns KORUTIL_EXIT_FAILED.
 int ReportFailure(const std::string& message);
+
+// Writes `text` to standard output and flushes it. On a failed or short write reports
+// "standard output: ..." with the system's reason and returns KORUTIL_EXIT_FAILED; else
+// returns `code`.
+int FinishOutput(const std::string& text, int code = KORUTIL_EXIT_OK);
+
+// Converts a text given on the command line or in a list (UTF-8) to catalogue bytes. False
+// after reporting which text and why.
+bool CommandLineText(const std::string& utf8, CodePage page, const std::string& what,
+                     std::string* bytes);
 
 #endif

@@ -1,9 +1,32 @@
-// Messages.cpp - the one-line failure message of every subcommand.
+// Messages.cpp - the program's two outputs: results on standard output, one line per
+// failure on standard error.
 #include "tools/Korutil.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <system_error>
 
 int ReportFailure(const std::string& message) {
   std::fprintf(stderr, "korutil: %s\n", message.c_str());
   return KORUTIL_EXIT_FAILED;
+}
+
+int FinishOutput(const std::string& text, int code) {
+  errno = 0;
+  const size_t written = text.empty() ? 0 : std::fwrite(text.data(), 1, text.size(), stdout);
+  const bool flushed = std::fflush(stdout) == 0;
+  if (written != text.size() || !flushed || std::ferror(stdout)) {
+    const int reason = errno ? errno : EIO;
+    return ReportFailure("standard output: cannot write " + std::to_string(text.size()) +
+                         " bytes (" + std::generic_category().message(reason) + ")");
+  }
+  return code;
+}
+
+bool CommandLineText(const std::string& utf8, CodePage page, const std::string& what,
+                     std::string* bytes) {
+  std::string why;
+  if (Utf8ToBytes(utf8, page, bytes, &why)) return true;
+  ReportFailure(what + " \"" + utf8 + "\": " + why);
+  return false;
 }

@@ -2,16 +2,30 @@
 #include "tools/ParameterValue.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-const char* const kTypeNames[] = {"NONE",   "BOOL",  "SINT",     "INT",           "DINT",
-                                  "BYTE",   "WORD",  "DWORD",    "REAL",          "LREAL",
-                                  "STRING", "TIME",  "SUBRANGE", "SUBRANGE_REAL", "SUBRANGE_LREAL",
-                                  "ENUM",   "USINT", "UINT",     "UDINT",         "DEVICETABLE"};
-const int kTypeCount = sizeof kTypeNames / sizeof kTypeNames[0];
+// Name and whole-number range of each type code; the range is 0..0 where the value is not
+// a whole number.
+struct TypeFacts {
+  const char* name;
+  long long lowest, highest;
+};
+const TypeFacts kTypes[] = {
+    {"NONE", 0, 0},          {"BOOL", 0, 1},
+    {"SINT", -128, 127},     {"INT", -32768, 32767},
+    {"DINT", INT32_MIN, INT32_MAX}, {"BYTE", 0, 255},
+    {"WORD", 0, 65535},      {"DWORD", 0, UINT32_MAX},
+    {"REAL", 0, 0},          {"LREAL", 0, 0},
+    {"STRING", 0, 0},        {"TIME", 0, UINT32_MAX},
+    {"SUBRANGE", INT32_MIN, INT32_MAX}, {"SUBRANGE_REAL", 0, 0},
+    {"SUBRANGE_LREAL", 0, 0}, {"ENUM", INT32_MIN, INT32_MAX},
+    {"USINT", 0, 255},       {"UINT", 0, 65535},
+    {"UDINT", 0, UINT32_MAX}, {"DEVICETABLE", 0, UINT32_MAX}};
+const int kTypeCount = sizeof kTypes / sizeof kTypes[0];
 
 }  // namespace
 
@@ -42,11 +56,15 @@ void ReadValueBytes(Parameter& parameter, unsigned char bytes[8]) {
   std::memset(bytes, 0, 8);
   const unsigned int width = ValueWidth(parameter.GetType());
   if (width == 0) return;
-  // The value follows the 4-byte type code in every parameter class's image.
-  std::vector<unsigned char> image(parameter.GetSize());
-  if (image.size() < 4 + width) return;
-  parameter.Save(image.data(), 0);
-  std::memcpy(bytes, image.data() + 4, width);
+  // The value follows the 4-byte type code in every parameter class's image. Most images are
+  // short (an enumeration's holds its entries too): those are saved on the stack.
+  const unsigned long size = parameter.GetSize();
+  if (size < 4 + width) return;
+  unsigned char small[256];
+  std::vector<unsigned char> large(size > sizeof small ? size : 0);
+  unsigned char* image = size > sizeof small ? large.data() : small;
+  parameter.Save(image, 0);
+  std::memcpy(bytes, image + 4, width);
 }
 
 void WriteValueBytes(Parameter& parameter, const unsigned char bytes[8]) {
@@ -62,11 +80,11 @@ void WriteValueBytes(Parameter& parameter, const unsigned char bytes[8]) {
   parameter.Parameter::Load(image, 0);
 }
 
-const char* TypeName(int type) { return type >= 0 && type < kTypeCount ? kTypeNames[type] : ""; }
+const char* TypeName(int type) { return type >= 0 && type < kTypeCount ? kTypes[type].name : ""; }
 
 int TypeFromName(const std::string& name) {
   for (int i = 0; i < kTypeCount; ++i) {
-    const char* known = kTypeNames[i];
+    const char* known = kTypes[i].name;
     size_t k = 0;
     while (k < name.size() && known[k] &&
            std::toupper(static_cast<unsigned char>(name[k])) == known[k])
@@ -74,4 +92,11 @@ int TypeFromName(const std::string& name) {
     if (k == name.size() && !known[k]) return i;
   }
   return -1;
+}
+
+bool IntegerRange(int type, long long* lowest, long long* highest) {
+  if (type < 0 || type >= kTypeCount || kTypes[type].lowest == kTypes[type].highest) return false;
+  *lowest = kTypes[type].lowest;
+  *highest = kTypes[type].highest;
+  return true;
 }

@@ -26,4 +26,8 @@ const char* TypeName(int type);
 // The code of a name given by TypeName, letter case ignored; -1 when there is none.
 int TypeFromName(const std::string& name);
 
+// The range of a type whose value is a whole number (BOOL as 0..1, TIME in milliseconds,
+// ENUM and SUBRANGE as 32-bit numbers); false for the other types.
+bool IntegerRange(int type, long long* lowest, long long* highest);
+
 #endif

@@ -1,4 +1,5 @@
-// PingCommand.cpp - "korutil ping HOST": reachability checks and their round trips.
+// PingCommand.cpp - "korutil ping HOST": reachability checks, their round trips, and why a
+// host did not answer.
 #include "tools/Korutil.h"
 
 #include <korutil/KorPing.h>
@@ -6,8 +7,64 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Why nothing answered: the name does not resolve, or ICMP cannot be sent here; "" when
+// neither, so the host simply did not reply in time.
+std::string WhyNoAnswer(const std::string& host) {
+#ifdef _WIN32
+  WSADATA data;
+  if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return "Windows Sockets did not start";
+#endif
+  std::string why;
+  in_addr address;
+  if (inet_pton(AF_INET, host.c_str(), &address) != 1) {
+    addrinfo hints = {};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    const int status = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    if (status != 0)
+      why = "the name " + host + " did not resolve to an IPv4 address (" +
+            gai_strerror(status) + ")";
+    if (found) freeaddrinfo(found);
+  }
+#ifndef _WIN32
+  if (why.empty()) {
+    // The library sends through a ping socket where the system admits the process, else
+    // through a raw socket, which needs CAP_NET_RAW.
+    int s = socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
+    if (s < 0) s = socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+    if (s >= 0) {
+      close(s);
+    } else if (errno == EACCES || errno == EPERM) {
+      why = "no permission to send ICMP echo requests here; admit this user's group with "
+            "sysctl net.ipv4.ping_group_range (e.g. \"0 2147483647\"), or give the program "
+            "CAP_NET_RAW (setcap cap_net_raw+ep korutil)";
+    }
+  }
+#else
+  WSACleanup();
+#endif
+  return why;
+}
+
+}  // namespace
 
 int RunPing(const std::string& host, int count) {
   std::vector<char> name(host.begin(), host.end());
@@ -16,24 +73,35 @@ int RunPing(const std::string& host, int count) {
 
   int answered = 0;
   unsigned long fastest = 0, slowest = 0, sum = 0;
+  std::string out;
   for (int i = 0; i < count; ++i) {
     if (i > 0) std::this_thread::sleep_for(std::chrono::seconds(1));  // as ping does
     unsigned long roundTrip = 0;
+    std::string line;
     if (!ping.CheckConnection(name.data(), &roundTrip)) {
-      if (count > 1) std::printf("%s did not answer\n", host.c_str());
-      continue;
+      if (count == 1) break;
+      line = host + " did not answer\n";
+    } else {
+      line = host + " answered in " + std::to_string(roundTrip) + " ms\n";
+      fastest = answered ? std::min(fastest, roundTrip) : roundTrip;
+      slowest = std::max(slowest, roundTrip);
+      sum += roundTrip;
+      ++answered;
     }
-    std::printf("%s answered in %lu ms\n", host.c_str(), roundTrip);
-    std::fflush(stdout);
-    fastest = answered ? std::min(fastest, roundTrip) : roundTrip;
-    slowest = std::max(slowest, roundTrip);
-    sum += roundTrip;
-    ++answered;
+    // Each line as it comes, so that a long run shows progress.
+    if (FinishOutput(line) != KORUTIL_EXIT_OK) return KORUTIL_EXIT_FAILED;
   }
-  if (count > 1 && answered > 0)
-    std::printf("%d checks, %d answered, round trip min/avg/max = %lu/%lu/%lu ms\n", count,
-                answered, fastest, sum / static_cast<unsigned long>(answered), slowest);
-  if (answered == 0)
-    return ReportFailure(host + " did not answer (or ICMP echo is not allowed here)");
-  return KORUTIL_EXIT_OK;
+  if (count > 1) {
+    std::string summary = std::to_string(count) + " checks, " + std::to_string(answered) +
+                          " answered";
+    if (answered > 0)
+      summary += ", round trip min/avg/max = " + std::to_string(fastest) + "/" +
+                 std::to_string(sum / static_cast<unsigned long>(answered)) + "/" +
+                 std::to_string(slowest) + " ms";
+    if (FinishOutput(summary + "\n") != KORUTIL_EXIT_OK) return KORUTIL_EXIT_FAILED;
+  }
+  if (answered > 0) return KORUTIL_EXIT_OK;
+  const std::string why = WhyNoAnswer(host);
+  return ReportFailure(host + " did not answer: " +
+                       (why.empty() ? "no reply within the time (about 6 s)" : why));
 }

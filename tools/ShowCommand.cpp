@@ -1,16 +1,18 @@
 // ShowCommand.cpp - "korutil show FILE": a stored catalogue as a tree or as JSON.
-#include "tools/CatalogFile.h"
 #include "tools/CatalogJson.h"
+#include "tools/CatalogLoad.h"
 #include "tools/CatalogTree.h"
 #include "tools/Korutil.h"
 
-#include <cstdio>
-
 int RunShow(const ShowOptions& options) {
   DeviceTable table;
+  CatalogForm form;
   std::string error;
-  if (!ReadCatalog(options.file, options.form, table, &error)) return ReportFailure(error);
-  const std::string text = options.json ? TableToJson(table).dump(2) + "\n" : TableTree(table, 0);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  return KORUTIL_EXIT_OK;
+  if (!ReadCatalog(options.file, options.catalog.form, table, &form, &error))
+    return ReportFailure(error);
+  if (!options.json) return FinishOutput(TableTree(table, 0, options.catalog.page));
+  std::string text;
+  if (!TableToJsonText(table, options.catalog.page, &text, &error))
+    return ReportFailure(InputName(options.file) + ": " + error);
+  return FinishOutput(text);
 }

@@ -1,5 +1,6 @@
 // CatalogCommandsTest.cpp - korutil show, build, get and set on stored catalogues.
 #include "tests/tools/CatalogFixtures.h"
+#include "tests/tools/ToolFiles.h"
 #include "tests/tools/ToolRunner.h"
 
 #include <nlohmann/json.hpp>
@@ -11,31 +12,7 @@
 
 namespace {
 
-class ToolsCatalog : public ::testing::Test {
- protected:
-  void TearDown() override {
-    for (const std::string& file : files_) std::remove(file.c_str());
-  }
-
-  // A file name of this test, removed afterwards.
-  std::string File(const std::string& suffix) {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name =
-        std::string("tools-") + info->name() + "-" + std::to_string(files_.size()) + "-" + suffix;
-    files_.push_back(name);
-    return name;
-  }
-
-  std::string Pump(bool swap = false, bool encoded = false) {
-    DeviceTable table;
-    MakePumpCatalog(table);
-    const std::string path = File("pump.bin");
-    EXPECT_TRUE(StoreCatalog(path, table, swap, encoded));
-    return path;
-  }
-
-  std::vector<std::string> files_;
-};
+using ToolsCatalog = ToolFiles;
 
 // Every parameter type and a nested table survive show --json and build, in every form.
 TEST_F(ToolsCatalog, ShowJsonThenBuildGivesTheSameBytes) {
@@ -53,7 +30,10 @@ TEST_F(ToolsCatalog, ShowJsonThenBuildGivesTheSameBytes) {
     const std::string f1 = form.swap ? "--swap" : "--swap=false";
     const std::string f2 = form.encoded ? "--encoded" : "--encoded=false";
 
+    // Forced, and detected.
     ToolResult shown = RunKorutil({"show", "--json", f1, f2, original});
+    ASSERT_EQ(0, shown.exitCode) << shown.err;
+    EXPECT_EQ(shown.out, RunKorutil({"show", "--json", original}).out);
     ASSERT_EQ(0, shown.exitCode) << shown.err;
     WriteWholeFile(json, shown.out);
     ToolResult built = RunKorutil({"build", json, "-o", rebuilt, f1, f2});
@@ -75,6 +55,8 @@ TEST_F(ToolsCatalog, JsonFormShowsExactValues) {
   ASSERT_EQ(0, r.exitCode) << r.err;
   const nlohmann::json json = nlohmann::json::parse(r.out, nullptr, false);
   ASSERT_FALSE(json.is_discarded());
+  // Written directly, laid out as the JSON library lays out the same document.
+  EXPECT_EQ(nlohmann::ordered_json::parse(r.out).dump(2) + "\n", r.out);
   EXPECT_EQ(0x11223344u, json["reserved"]);
   const nlohmann::json& device = json["devices"][0];
   EXPECT_EQ(0xCAFEF00Du, device["reserved"]);
@@ -170,21 +152,25 @@ TEST_F(ToolsCatalog, ShowRefusesWhatIsNoCatalogue) {
   WriteWholeFile(trailing, pump + "x");
   WriteWholeFile(empty, "");
   struct Case {
-    std::string file;
+    std::vector<std::string> args;
     const char* says;
   } cases[] = {
-      {"tools-no-such-file.bin", "no such file"},
-      {".", "is a folder"},
-      {empty, "is empty"},
-      {truncated, "is not a device catalogue"},
-      {trailing, "holds 1 byte more after its device catalogue"},
-      {swapped, "it reads with --swap"},
-      {encoded, "it reads with --encoded"},
+      {{"tools-no-such-file.bin"},
+       "tools-no-such-file.bin: cannot open it for reading (No such file or directory)"},
+      {{"."}, ". is a folder, not a file"},
+      {{empty}, "is empty"},
+      {{truncated}, "is not a device catalogue (malformed or truncated in all four stored forms)"},
+      {{trailing}, "holds 1 byte more after its device catalogue (native byte order, plain)"},
+      {{"--native", swapped}, "in the form asked for); it reads with --swap"},
+      {{"--plain", encoded}, "it reads with --encoded"},
+      {{"--swap", "--plain", encoded}, "it reads with --native and with --encoded"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
+    SCOPED_TRACE(c.args.back());
     for (const char* json : {"--json=false", "--json"}) {
-      const ToolResult r = RunKorutil({"show", json, c.file});
+      std::vector<std::string> args = {"show", json};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const ToolResult r = RunKorutil(args);
       EXPECT_EQ(1, r.exitCode);
       EXPECT_EQ("", r.out);
       EXPECT_TRUE(IsOneLine(r.err)) << r.err;
@@ -214,7 +200,12 @@ TEST_F(ToolsCatalog, BuildRefusesBadJsonWithItsPlace) {
       {"{\"devices\": [{\"parameters\": [{\"type\": \"NONE\", \"value\": 1}]}]}",
        "value: is not a key of a parameter of type NONE"},
       {"{\"devices\": [{\"guid\": \"{123}\"}]}", "devices[0].guid: \"{123}\" is not a GUID"},
-      {"{\"devices\": [{\"name\": \"\\u20AC\"}]}", "beyond U+00FF"},
+      {"{\"devices\": [{\"name\": \"\\u0100\"}]}",
+       "devices[0].name: it holds the character U+0100 (\"\xC4\x80\"), which code page cp1252 has no "
+       "byte for"},
+      {"{\"devices\": [{\"parameters\": [{\"type\": \"LREAL\", \"value\": 1e400}]}]}",
+       "is not valid JSON: the number 1e400 at line 1, column 57 is beyond the range of a double"},
+      {"\xFF\xFE{\0}\0", "is UTF-16 text; JSON is read as UTF-8"},
       {"{\"devices\": [{\"name\": \"a\\u0000b\"}]}", "U+0000"},
       {"{\"devices\": [{\"parameters\": [{\"type\": \"ENUM\", \"entries\": [{\"txt\": \"x\"}]}]}]}",
        "entries[0].txt: is not a key of an enumeration entry"},
@@ -234,7 +225,7 @@ TEST_F(ToolsCatalog, BuildRefusesBadJsonWithItsPlace) {
   }
   const ToolResult missing = RunKorutil({"build", "tools-no-such.json", "-o", out});
   EXPECT_EQ(1, missing.exitCode);
-  EXPECT_NE(std::string::npos, missing.err.find("no such file")) << missing.err;
+  EXPECT_NE(std::string::npos, missing.err.find("(No such file or directory)")) << missing.err;
 }
 
 // Deeper nesting than the checked load reads back is refused when building.
@@ -270,44 +261,66 @@ TEST_F(ToolsCatalog, BuildReadsStandardInput) {
   EXPECT_EQ("-2\n", r.out);
 }
 
+// A path, or the old DEVICE PARAM form with --project and --instance.
 TEST_F(ToolsCatalog, GetFindsDeviceAndParameter) {
   const std::string pump = Pump();
   struct Case {
     std::vector<std::string> args;
     const char* out;
   } cases[] = {
-      {{"get", pump, "Pump", "Speed"}, "1500\n"},
-      {{"get", pump, "PUMP", "speed"}, "1500\n"},  // letter case ignored
-      {{"get", pump, "Pump", "2"}, "Off\n"},       // by id
-      {{"get", pump, "Pump", "Speed", "--project", "Plant2"}, "99\n"},
-      {{"get", pump, "Pump", "Speed", "--instance", "p-201"}, "99\n"},
-      {{"get", pump, "Valve", "Open"}, "True\n"},  // a device of a nested table
-      {{"get", pump, "Pump", "Valves"}, "0\n"},
+      {{"Pump[P-101]/Speed"}, "1500\n"},
+      {{"PUMP[plant1:p-101]/speed"}, "1500\n"},  // letter case ignored
+      {{"Pump[Plant2:P-201]/Speed"}, "99\n"},
+      {{"Pump[Plant1:]/#2"}, "Off\n"},  // project alone; parameter by id
+      {{"Pump[P-101]/Valves/Valve/Open"}, "True\n"},
+      {{"Pump[P-101]/Valves/Valve[Plant1:V-7]/Open"}, "True\n"},
+      {{"Valve/Open"}, "True\n"},  // the first device is found at any depth
+      {{"Pump[P-101]/Valves"}, "0\n"},
+      {{"Pump", "Speed", "--project", "Plant2"}, "99\n"},  // the old form
+      {{"Pump", "Speed", "--instance", "p-201"}, "99\n"},
+      {{"Pump", "2", "--instance", "P-101"}, "Off\n"},  // an id alone, in the old form
+      {{"Valve", "Open"}, "True\n"},
   };
   for (const Case& c : cases) {
-    const ToolResult r = RunKorutil(c.args);
+    SCOPED_TRACE(c.args[0]);
+    std::vector<std::string> args = {"get", pump};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ToolResult r = RunKorutil(args);
     EXPECT_EQ(0, r.exitCode) << r.err;
     EXPECT_EQ(c.out, r.out);
   }
 }
 
-TEST_F(ToolsCatalog, GetAndSetRefuseUnknownNames) {
+TEST_F(ToolsCatalog, GetAndSetRefuseUnknownAndAmbiguousNames) {
   const std::string pump = Pump();
   const std::string before = ReadWholeFile(pump);
   struct Case {
     std::vector<std::string> args;
     std::string says;
   } cases[] = {
-      {{"get", pump, "Pomp", "Speed"}, "no device \"Pomp\" in tools-"},
-      {{"get", pump, "Pump", "Speed", "--project", "Plant9"}, "of project \"Plant9\""},
-      {{"get", pump, "Pump", "Sped"}, "has no parameter \"Sped\" (parameters: Speed (id 1), Mode"},
-      {{"get", pump, "Pump", "9"}, "has no parameter \"9\""},
-      {{"set", pump, "Pomp", "Speed", "1"}, "(devices: Pump, Pump)"},
-      {{"set", pump, "Pump", "Mode", "Manual"}, "has no entry \"Manual\" (entries: Off, Auto)"},
-      {{"set", pump, "Pump", "Valves", "1"}, "its selection is not stored"},
-      {{"get", "tools-missing.bin", "Pump", "Speed"}, "no such file"},
+      {{"get", pump, "Pomp/Speed"},
+       ": no device Pomp (devices: Pump[Plant1:P-101], Pump[Plant1:P-101]/Valves/Valve[Plant1:V-7], "
+       "Pump[Plant2:P-201])"},
+      {{"get", pump, "Pump/Speed"},
+       "the name Pump matches 2 devices: Pump[Plant1:P-101], Pump[Plant2:P-201]; name one with"},
+      {{"set", pump, "Pump", "Speed", "1"}, "the name Pump matches 2 devices"},
+      {{"get", pump, "Pump", "Speed", "--project", "Plant9"}, "no device Pump[Plant9:]"},
+      {{"get", pump, "Pump[P-101]/Sped"},
+       "Pump[Plant1:P-101] has no parameter \"Sped\" (parameters: Speed (#1), Mode (#2)"},
+      {{"get", pump, "Pump[P-101]/#9"}, "has no parameter \"#9\""},
+      {{"get", pump, "Pump[P-101]/Pumps/Valve/Open"}, "no device-table parameter \"Pumps\""},
+      {{"get", pump, "Pump[P-101]"}, "is not a parameter path"},
+      {{"get", pump, "Pump[P-101/Speed"}, "\"Pump[P-101/Speed\" is not a parameter path"},
+      {{"get", pump, "Pump[a[b]]/Speed"}, "\"Pump[a[b]]\" in \"Pump[a[b]]/Speed\" is not a device"},
+      {{"set", pump, "Pump[P-101]/Mode=Manual"},
+       "Pump[Plant1:P-101]/Mode: \"Manual\" is not an entry: it takes one of the entries: Off, Auto"},
+      {{"set", pump, "Pump[P-101]/Valves=1"}, "its selection is not stored"},
+      {{"set", pump, "Pump[P-101]/Speed"}, "give PATH=VALUE assignments, or DEVICE PARAM VALUE"},
+      {{"set", pump, "Pump[P-101]/Speed=1", "Level"}, "\"Level\" is not an assignment PATH=VALUE"},
+      {{"get", "tools-missing.bin", "Pump/Speed"}, "(No such file or directory)"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[2]);
     const ToolResult r = RunKorutil(c.args);
     EXPECT_EQ(1, r.exitCode);
     EXPECT_EQ("", r.out);
@@ -317,42 +330,83 @@ TEST_F(ToolsCatalog, GetAndSetRefuseUnknownNames) {
   EXPECT_TRUE(before == ReadWholeFile(pump)) << "a refused set changed the file";
 }
 
-// set goes through the parameter's own SetValue: parsed, limited, and shown as stored.
-TEST_F(ToolsCatalog, SetStoresTheValueAsTheLibraryDoes) {
+// set checks the text strictly, stores it through the parameter's own SetValue, keeps the
+// file's stored form, and prints the value as stored.
+TEST_F(ToolsCatalog, SetStoresStrictValuesInTheFilesForm) {
   for (bool swap : {false, true}) {
-    SCOPED_TRACE(swap ? "swap" : "plain");
+    SCOPED_TRACE(swap ? "swap" : "native");
     const std::string pump = Pump(swap, true);
-    const std::string flag = swap ? "--swap" : "--swap=false";
     struct Case {
-      const char* param;
-      const char* value;
+      const char* assignment;
       const char* stored;
     } cases[] = {
-        {"Speed", "99999", "3000"},  // limited to the subrange
-        {"Speed", "16#10", "16"},    // based number
-        {"Level", "-300", "-128"},   // limited to SINT
-        {"Level", "7.9", "7"},       // truncated
-        {"mode", "AUTO", "Auto"},    // entry text in any case
+        {"Pump[P-101]/Speed=16#10", "16"},
+        {"Pump[P-101]/Speed=3000", "3000"},
+        {"Pump[P-101]/Level=-128", "-128"},
+        {"Pump[P-101]/mode=AUTO", "Auto"},  // entry text in any case
+        {"Valve/Open=false", "False"},
     };
     for (const Case& c : cases) {
-      SCOPED_TRACE(c.param + std::string("=") + c.value);
-      ToolResult r = RunKorutil({"set", "--encoded", flag, pump, "Pump", c.param, c.value});
+      SCOPED_TRACE(c.assignment);
+      ToolResult r = RunKorutil({"set", pump, c.assignment});
       ASSERT_EQ(0, r.exitCode) << r.err;
       EXPECT_EQ(c.stored + std::string("\n"), r.out);
-      r = RunKorutil({"get", "--encoded", flag, pump, "Pump", c.param});
+      const std::string path = std::string(c.assignment).substr(0, std::string(c.assignment).find('='));
+      r = RunKorutil({"get", swap ? "--swap" : "--native", "--encoded", pump, path});
       EXPECT_EQ(c.stored + std::string("\n"), r.out) << r.err;
     }
-    // A negative value after "--"; a nested device; the other pump is left alone.
-    ToolResult r = RunKorutil({"set", "--encoded", flag, pump, "Pump", "Level", "--", "-5"});
+    // The old form, with a negative value after "--".
+    ToolResult r = RunKorutil({"set", "--instance", "P-101", pump, "Pump", "Level", "--", "-5"});
     EXPECT_EQ("-5\n", r.out) << r.err;
-    r = RunKorutil({"set", "--encoded", flag, pump, "Valve", "Open", "false"});
-    EXPECT_EQ("False\n", r.out) << r.err;
-    r = RunKorutil({"show", "--encoded", flag, pump});
+    // Out of range: refused, or limited with --clamp and said.
+    r = RunKorutil({"set", pump, "Pump[P-101]/Speed=99999"});
+    EXPECT_EQ(1, r.exitCode);
+    EXPECT_NE(std::string::npos,
+              r.err.find("Pump[Plant1:P-101]/Speed: 99999 is out of range (0..3000); --clamp"))
+        << r.err;
+    r = RunKorutil({"set", "--clamp", pump, "Pump[P-101]/Speed=99999"});
     EXPECT_EQ(0, r.exitCode) << r.err;
-    EXPECT_NE(std::string::npos, r.out.find("      parameter 1: Open\n        comment: comment\n"
-                                            "        type: BOOL\n        value: False\n"));
-    EXPECT_NE(std::string::npos, r.out.find("value: 99\n"));
+    EXPECT_EQ("3000\n", r.out);
+    EXPECT_EQ("korutil: Pump[Plant1:P-101]/Speed: 99999 is outside 0..3000, limited to 3000\n", r.err);
+    r = RunKorutil({"show", pump});
+    EXPECT_EQ(0, r.exitCode) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("value: 99\n")) << "the other pump is left alone";
   }
+}
+
+// Several assignments are checked first and written once; one refusal writes nothing.
+TEST_F(ToolsCatalog, SetManyIsAllOrNothing) {
+  const std::string pump = Pump();
+  const std::string before = ReadWholeFile(pump);
+  ToolResult r = RunKorutil({"set", pump, "Pump[P-101]/Speed=10", "Pump[P-101]/Level=abc",
+                             "Pump[P-201]/Speed=1", "Pump[P-101]/Nothing=1"});
+  EXPECT_EQ(1, r.exitCode);
+  EXPECT_EQ("", r.out);
+  EXPECT_NE(std::string::npos, r.err.find("Pump[Plant1:P-101]/Level: \"abc\" is not a value of SINT"))
+      << r.err;
+  EXPECT_NE(std::string::npos, r.err.find("has no parameter \"Nothing\"")) << r.err;
+  EXPECT_NE(std::string::npos, r.err.find("nothing was changed")) << r.err;
+  EXPECT_TRUE(before == ReadWholeFile(pump));
+
+  r = RunKorutil({"set", pump, "Pump[P-101]/Speed=10", "Pump[P-201]/Speed=1",
+                  "Pump[P-101]/Speed=20"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  EXPECT_EQ(
+      "Pump[Plant1:P-101]/Speed=20\nPump[Plant2:P-201]/Speed=1\nPump[Plant1:P-101]/Speed=20\n",
+      r.out);
+
+  const std::string list = File("list.txt");
+  WriteWholeFile(list, "# a comment line\nPump[P-101]/Mode=Auto\r\n\n  Valve/Open=0\n");
+  r = RunKorutil({"set", pump, "--from", list});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  EXPECT_EQ("Pump[Plant1:P-101]/Mode=Auto\nPump[Plant1:P-101]/Valves/Valve[Plant1:V-7]/Open=False\n",
+            r.out);
+  WriteWholeFile(list, "Pump[P-101]/Mode=Auto\nPump[P-101]/Mode=Manual\n");
+  const std::string kept = ReadWholeFile(pump);
+  r = RunKorutil({"set", pump, "--from", list});
+  EXPECT_EQ(1, r.exitCode);
+  EXPECT_NE(std::string::npos, r.err.find(":2: Pump[Plant1:P-101]/Mode: \"Manual\"")) << r.err;
+  EXPECT_TRUE(kept == ReadWholeFile(pump));
 }
 
 TEST_F(ToolsCatalog, CommandLineErrorsExitWithTwo) {
@@ -360,10 +414,18 @@ TEST_F(ToolsCatalog, CommandLineErrorsExitWithTwo) {
     std::vector<std::string> args;
     const char* says;
   } cases[] = {
-      {{}, "A subcommand is required"},         {{"frobnicate"}, "frobnicate"},
-      {{"show"}, "FILE is required"},           {{"build", "x.json"}, "--output is required"},
-      {{"get", "f", "d"}, "PARAM is required"}, {{"set", "f", "d", "p"}, "VALUE is required"},
-      {{"show", "--colour", "f"}, "--colour"},  {{"guid", "a", "b"}, "b"},
+      {{}, "A subcommand is required"},
+      {{"frobnicate"}, "frobnicate"},
+      {{"show"}, "FILE is required"},
+      {{"build", "x.json"}, "--output is required"},
+      {{"get", "f"}, "PATH is required"},
+      {{"get", "f", "a", "b", "c"}, "give one PATH, or DEVICE and PARAM"},
+      {{"set", "f"}, "VALUE is required"},
+      {{"show", "--colour", "f"}, "--colour"},
+      {{"guid", "a", "b"}, "b"},
+      {{"show", "--swap", "--native", "f"}, "--swap and --native contradict each other"},
+      {{"show", "--codepage", "ebcdic", "f"}, "unknown code page"},
+      {{"export", "--csv", "--tsv", "f"}, "--csv and --tsv contradict each other"},
   };
   for (const Case& c : cases) {
     const ToolResult r = RunKorutil(c.args);
@@ -374,8 +436,8 @@ TEST_F(ToolsCatalog, CommandLineErrorsExitWithTwo) {
   }
   const ToolResult help = RunKorutil({"set", "--help"});
   EXPECT_EQ(0, help.exitCode);
-  EXPECT_NE(std::string::npos,
-            help.out.find("Usage: korutil set [OPTIONS] FILE DEVICE PARAM VALUE"));
+  EXPECT_NE(std::string::npos, help.out.find("Usage: korutil set [OPTIONS] FILE [WORDS...]"))
+      << help.out;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "tests/tools/CatalogFixtures.h"
 #include "tests/tools/ToolRunner.h"
 #include "tools/CatalogFile.h"
+#include "tools/CatalogLoad.h"
 
 #include <gtest/gtest.h>
 
@@ -79,26 +80,44 @@ TEST(ToolsCatalogFile, FailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(mode, fs::status(path).permissions() & fs::perms::all) << "permissions kept";
 #endif
   DeviceTable loaded;
-  ASSERT_TRUE(ReadCatalog(path, CatalogForm(), loaded, &error)) << error;
+  CatalogForm form;
+  ASSERT_TRUE(ReadCatalog(path, FormChoice(), loaded, &form, &error)) << error;
   EXPECT_EQ(2u, loaded.GetCount());
   std::remove(path.c_str());
 }
 
-TEST(ToolsCatalogFile, ReadRefusesAFileThatCannotBeRead) {
-  const std::string path = "tools-unreadable.bin";
+// A file that cannot be read is named with the system's reason.
+TEST(ToolsCatalogFile, ReadNamesTheSystemsReason) {
+  struct Case {
+    const char* path;
+    const char* says;
+  } cases[] = {{"tools-no-such-file.bin", "tools-no-such-file.bin: cannot open it for reading (No "
+                                          "such file or directory)"},
+               {".", ". is a folder, not a file"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string error;
+    DeviceTable table;
+    CatalogForm form;
+    EXPECT_FALSE(ReadCatalog(c.path, FormChoice(), table, &form, &error));
+    EXPECT_NE(std::string::npos, error.find(c.says)) << error;
+  }
+#ifndef _WIN32
+  namespace fs = std::filesystem;
+  const std::string locked = "tools-locked.bin";
   DeviceTable pump;
   MakePumpCatalog(pump);
-  ASSERT_TRUE(StoreCatalog(path, pump, false, false));
+  ASSERT_TRUE(StoreCatalog(locked, pump, false, false));
+  fs::permissions(locked, fs::perms::none);
   std::string error;
   DeviceTable table;
-  {
-    ScopedOps<KorFileOps> ops(KorPlatformFile());
-    ops->read = [](KorFile, void*, long) -> long { return -1; };
-    EXPECT_FALSE(ReadCatalog(path, CatalogForm(), table, &error));
-  }
-  EXPECT_NE(std::string::npos, error.find("cannot read the file")) << error;
-  EXPECT_EQ(0u, table.GetCount());
-  std::remove(path.c_str());
+  CatalogForm form;
+  const bool read = ReadCatalog(locked, FormChoice(), table, &form, &error);
+  fs::permissions(locked, fs::perms::owner_all);
+  std::remove(locked.c_str());
+  if (read) GTEST_SKIP() << "this user reads files without permission (root)";
+  EXPECT_NE(std::string::npos, error.find("(Permission denied)")) << error;
+#endif
 }
 
 }  // namespace

@@ -6,28 +6,40 @@
 #include <regex>
 
 // Whether loopback answers depends on the machine (ICMP rights); either outcome must be
-// reported in its own form.
-TEST(ToolsPing, LoopbackAnswersOrSaysItDidNot) {
+// reported in its own form, with the reason.
+TEST(ToolsPing, LoopbackAnswersOrSaysWhyNot) {
   const ToolResult r = RunKorutil({"ping", "127.0.0.1"});
   if (r.exitCode == 0) {
     EXPECT_TRUE(std::regex_match(r.out, std::regex("127\\.0\\.0\\.1 answered in [0-9]+ ms\n")))
         << r.out;
   } else {
     EXPECT_EQ(1, r.exitCode);
-    EXPECT_NE(std::string::npos, r.err.find("korutil: 127.0.0.1 did not answer")) << r.err;
+    EXPECT_TRUE(std::regex_match(
+        r.err, std::regex("korutil: 127\\.0\\.0\\.1 did not answer: (no permission to send ICMP "
+                          "echo requests here; .*ping_group_range.*CAP_NET_RAW.*|no reply "
+                          "within the time.*)\n")))
+        << r.err;
   }
 }
 
-TEST(ToolsPing, UnknownHostDoesNotAnswer) {
+TEST(ToolsPing, UnknownHostSaysTheNameDidNotResolve) {
   const ToolResult r = RunKorutil({"ping", "no-such-host.invalid"});
   EXPECT_EQ(1, r.exitCode);
-  EXPECT_NE(std::string::npos, r.err.find("korutil: no-such-host.invalid did not answer")) << r.err;
+  EXPECT_NE(std::string::npos,
+            r.err.find("korutil: no-such-host.invalid did not answer: the name "
+                       "no-such-host.invalid did not resolve"))
+      << r.err;
   EXPECT_EQ("", r.out);
 }
 
-// Several checks a second apart: a line for each, then the summary.
-TEST(ToolsPing, CountGivesALinePerCheckAndASummary) {
-  const ToolResult r = RunKorutil({"ping", "-c", "2", "127.0.0.1"});
+// Several checks a second apart: a line for each, then the summary, answered or not.
+TEST(ToolsPing, CountAlwaysEndsWithASummary) {
+  ToolResult r = RunKorutil({"ping", "-c", "2", "no-such-host.invalid"});
+  EXPECT_EQ(1, r.exitCode);
+  EXPECT_EQ("no-such-host.invalid did not answer\nno-such-host.invalid did not answer\n"
+            "2 checks, 0 answered\n",
+            r.out);
+  r = RunKorutil({"ping", "-c", "2", "127.0.0.1"});
   if (r.exitCode != 0) GTEST_SKIP() << "loopback does not answer here: " << r.err;
   EXPECT_TRUE(std::regex_match(
       r.out, std::regex("(127\\.0\\.0\\.1 (answered in [0-9]+ ms|did not answer)\n){2}"

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <vector>
+
 TEST(ToolsReadme, ExampleIsTheCompiledFile) {
   const std::string readme = ReadWholeFile(KORUTIL_SOURCE_DIR "/README.md");
   const std::string example = ReadWholeFile(KORUTIL_SOURCE_DIR "/demo/ReadmeExample.cpp");
@@ -30,3 +35,67 @@ TEST(ToolsReadme, ExampleRunsAndKorutilShowsItsFile) {
       << r.out;
   std::remove("catalogue.bin");
 }
+
+#ifndef _WIN32
+// The README's korutil examples ("$ " lines after the demo and in the korutil section), run
+// in order in one shell as a newcomer pastes them after the demo, print what the README shows.
+TEST(ToolsReadme, KorutilExamplesPrintWhatTheReadmeShows) {
+  namespace fs = std::filesystem;
+  std::istringstream readme(ReadWholeFile(KORUTIL_SOURCE_DIR "/README.md"));
+  std::vector<std::string> commands, shown;
+  std::string line;
+  bool inside = false;
+  while (std::getline(readme, line)) {
+    if (line.rfind("## ", 0) == 0)
+      inside = line == "## After the demo" || line == "## The korutil command";
+    if (!inside) continue;
+    if (line.rfind("    $ ", 0) == 0) {
+      commands.push_back(line.substr(6));
+      shown.emplace_back();
+    } else if (!commands.empty() && line.rfind("    ", 0) == 0 && !shown.empty() &&
+               (shown.back().empty() || shown.back().back() == '\n') && !line.empty()) {
+      shown.back() += line.substr(4) + "\n";
+    } else if (!commands.empty()) {
+      commands.push_back("");  // a paragraph ends the output of the command before it
+      shown.emplace_back();
+    }
+  }
+  ASSERT_GT(commands.size(), 20u);
+
+  // A scratch copy of the source tree's top: the built program and the demo's catalogue.
+  const fs::path top = fs::absolute("tools-readme-run");
+  fs::remove_all(top);
+  fs::create_directories(top / "build" / "native");
+  fs::create_directory_symlink(fs::path(KORUTIL_TOOL_PATH).parent_path(),
+                               top / "build" / "native" / "tools");
+  const std::string catalogue = (top / "build" / "native" / "demo-catalogue.bin").string();
+  ASSERT_EQ(0, RunProgram(KORUTIL_DEMO_PATH, {catalogue}).exitCode);
+
+  std::string script = "cd '" + top.string() + "'\n";
+  for (size_t i = 0; i < commands.size(); ++i)
+    if (!commands[i].empty())
+      script += "echo '@@@" + std::to_string(i) + "'\n{ " + commands[i] + " ; } 2>&1\n";
+  WriteWholeFile("tools-readme-run.sh", script);
+  const ToolResult r = RunProgram("bash", {"tools-readme-run.sh"});
+  std::map<size_t, std::string> printed;
+  std::istringstream out(r.out);
+  size_t current = 0;
+  bool any = false;
+  while (std::getline(out, line)) {
+    if (line.rfind("@@@", 0) == 0) {
+      current = std::stoul(line.substr(3));
+      printed[current];
+      any = true;
+    } else if (any) {
+      printed[current] += line + "\n";
+    }
+  }
+  for (size_t i = 0; i < commands.size(); ++i) {
+    if (commands[i].empty()) continue;
+    SCOPED_TRACE(commands[i]);
+    EXPECT_EQ(shown[i], printed[i]);
+  }
+  fs::remove_all(top);
+  std::remove("tools-readme-run.sh");
+}
+#endif

@@ -53,7 +53,19 @@ export PKG_CONFIG_PATH="$libdir/pkgconfig"
 ${CXX:-c++} -std=c++17 ${CXXFLAGS:-} -o "$work/pc-consumer" "$here/consumer/consumer.cpp" \
   $(pkg-config --cflags --libs korutil) ${LDFLAGS:-} || fail "the pkg-config consumer did not build"
 LD_LIBRARY_PATH="$libdir" "$work/pc-consumer" || fail "the pkg-config consumer failed"
+# As the README builds it: with the library's folder recorded, it runs on its own.
+# shellcheck disable=SC2046,SC2086
+${CXX:-c++} -std=c++17 ${CXXFLAGS:-} -o "$work/pc-rpath" "$here/consumer/consumer.cpp" \
+  $(pkg-config --cflags --libs korutil) -Wl,-rpath,"$(pkg-config --variable=libdir korutil)" \
+  ${LDFLAGS:-} || fail "the pkg-config consumer with rpath did not build"
+env -u LD_LIBRARY_PATH "$work/pc-rpath" || fail "the pkg-config consumer with rpath failed"
 
 # 3. The installed program finds the installed library on its own.
 "$prefix/bin/korutil" --version || fail "the installed korutil does not run"
+for file in share/bash-completion/completions/korutil share/zsh/site-functions/_korutil; do
+  [ -f "$prefix/$file" ] || fail "no $file installed"
+done
+if command -v help2man >/dev/null; then
+  [ -f "$prefix/share/man/man1/korutil.1" ] || fail "no manual page installed"
+fi
 echo "install and consume: OK"
