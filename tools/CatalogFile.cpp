@@ -3,13 +3,10 @@
 
 #include <korutil/KorSerDev.h>
 
-#include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "platform/PlatformSave.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -19,12 +16,6 @@ std::string SystemReason(int code) {
   char text[256];
   KorPlatformFile().describeError(code, text, sizeof text);
   return text[0] ? std::string(text) : "error " + std::to_string(code);
-}
-
-std::vector<char> PathText(const std::string& path) {
-  std::vector<char> text(path.begin(), path.end());
-  text.push_back('\0');
-  return text;
 }
 
 }  // namespace

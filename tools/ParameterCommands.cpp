@@ -137,6 +137,10 @@ int RunSet(const SetOptions& options) {
   }
   if (list.empty()) return ReportFailure(InputName(options.from) + " holds no assignments");
 
+  // Held from reading the file to replacing it: another set on the same file waits, then
+  // reads this one's result. A file that cannot be opened is reported by the read.
+  std::unique_ptr<CatalogLock> lock;
+  if (target.file != "-") lock.reset(new CatalogLock(target.file));
   DeviceTable table;
   CatalogForm form;
   std::string error;
