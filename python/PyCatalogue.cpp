@@ -83,9 +83,12 @@ Catalogue LoadCatalogue(const py::object& source, const py::object& swap,
   Tree& tree = *catalogue.tree;
   tree.page = page;
   if (!LoadCatalog(bytes, name, choice, tree.table, &tree.form, &error)) {
-    size_t offset;
-    const std::string message = CatalogFaultMessage(bytes, name, choice, error, &offset);
-    RaiseFormatError(message, offset);
+    // Bytes that read whole in a form not allowed: the load's message names that form.
+    size_t offset = std::string::npos;
+    const std::string message = error.find("; it reads") != std::string::npos
+                                    ? error
+                                    : CatalogFaultMessage(bytes, name, choice, error, &offset);
+    RaiseFormatError(InPythonTerms(message), offset);
   }
   tree.path = path;
   return catalogue;

@@ -60,6 +60,18 @@ std::string OptionalText(const py::object& text, CodePage page, const char* what
   return text.is_none() ? std::string() : TextFromPython(text, page, what);
 }
 
+std::string InPythonTerms(std::string message) {
+  static const char* const kTerms[][2] = {
+      {"--clamp", "clamp=True"}, {"--swap", "swap=True"},     {"--native", "swap=False"},
+      {"--encoded", "encoded=True"}, {"--plain", "encoded=False"}};
+  for (const auto& term : kTerms) {
+    const std::string option = term[0];
+    for (size_t at = message.find(option); at != std::string::npos; at = message.find(option, at))
+      message.replace(at, option.size(), term[1]);
+  }
+  return message;
+}
+
 CodePage CodePageFromPython(const std::string& name) {
   CodePage page;
   if (!CodePageFromName(name, &page))

@@ -73,6 +73,10 @@ void RegisterFunctions(py::module_& m);
 [[noreturn]] void RaiseLookupError(const std::string& message);
 [[noreturn]] void RaiseOSError(const std::string& message);
 
+// A message of the catalogue layer with its command-line options in the words of the
+// Python interface: "--clamp" as "clamp=True", "--swap" as "swap=True", and so on.
+std::string InPythonTerms(std::string message);
+
 // The ParameterType enumeration (an enum.IntEnum) member for a code; a code outside 0..19
 // is returned as a plain int.
 py::object TypeObject(int code);

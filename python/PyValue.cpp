@@ -35,12 +35,8 @@ void StoreText(Parameter& parameter, const std::string& text) {
 void StoreChecked(Parameter& parameter, const std::string& text, bool clamp) {
   ValueEdit edit;
   std::string error;
-  if (!PrepareValue(parameter, text, clamp, &edit, &error)) {
-    const std::string option = "--clamp";
-    const size_t at = error.find(option);
-    if (at != std::string::npos) error.replace(at, option.size(), "clamp=True");
-    throw py::value_error(error);
-  }
+  if (!PrepareValue(parameter, text, clamp, &edit, &error))
+    throw py::value_error(InPythonTerms(error));
   StoreText(parameter, edit.libraryText);
 }
 
