@@ -1,7 +1,4 @@
 """Catalogue files: loading in any stored form, saving safely, and agreement with korutil."""
-import os
-import stat
-
 import pytest
 
 import korutil
@@ -61,22 +58,14 @@ def test_file_errors_are_os_errors_with_the_systems_reason(tmp_path, plant):
         korutil.load(12)
 
 
-def test_a_failed_save_leaves_the_file_as_it_was(tmp_path, plant):
-    if os.geteuid() == 0:
-        pytest.skip("root writes into a read-only folder")
-    folder = tmp_path / "ro"
-    folder.mkdir()
-    path = folder / "plant.bin"
-    plant.save(path)
-    before = path.read_bytes()
-    folder.chmod(stat.S_IRUSR | stat.S_IXUSR)
-    try:
-        plant.find("Pump[P-101]/Speed").value = 9
-        with pytest.raises(OSError):
-            plant.save()
-    finally:
-        folder.chmod(stat.S_IRWXU)
-    assert path.read_bytes() == before
+def test_a_failed_save_raises_and_leaves_nothing_behind(tmp_path, plant):
+    # A folder where the file should be: the new image cannot replace it.
+    target = tmp_path / "plant.bin"
+    target.mkdir()
+    with pytest.raises(OSError, match="plant.bin"):
+        plant.save(target)
+    assert target.is_dir() and sorted(p.name for p in tmp_path.iterdir()) == ["plant.bin"]
+    assert plant.path is None
 
 
 def test_save_to_a_new_path_takes_the_form_asked_for(tmp_path, plant):
