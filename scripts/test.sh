@@ -2,7 +2,8 @@
 # test.sh - installs what is missing, builds every preset and runs the whole suite:
 # natively, under AddressSanitizer + UndefinedBehaviorSanitizer, under ThreadSanitizer,
 # and under Wine (x86_64 Windows build); fuzzes the checked catalogue loads for a fixed
-# number of runs; builds the 32-bit DLL and checks its exports; runs the demo.
+# number of runs; builds the 32-bit DLL and checks its exports; runs the demo and the Python
+# module's pytest suite (natively and under the sanitizers).
 # Exits non-zero when anything fails.
 set -u
 cd "$(dirname "$0")/.."
@@ -34,6 +35,16 @@ stage() {
     passed=$((passed + t - f))
     failed=$((failed + f))
   fi
+  # And pytest's: "== 90 passed, 2 failed, 1 skipped in 3.2s ==" (either count may be absent).
+  line=$(grep -E '^=+ .*[0-9]+ (passed|failed|error).* in [0-9.]+s' "$log/$name.log" | tail -n 1)
+  if [ -n "$line" ]; then
+    local p e
+    p=$(grep -oE '[0-9]+ passed' <<<"$line" | cut -d' ' -f1)
+    f=$(grep -oE '[0-9]+ failed' <<<"$line" | cut -d' ' -f1)
+    e=$(grep -oE '[0-9]+ errors?' <<<"$line" | cut -d' ' -f1)
+    passed=$((passed + ${p:-0}))
+    failed=$((failed + ${f:-0} + ${e:-0}))
+  fi
 }
 
 preset() {  # configure, build and test one preset (tests on, also after scripts/demo.sh)
@@ -51,6 +62,14 @@ i686_dll() {  # the 32-bit DLL: build only, then its export table
     scripts/check-exports.sh build/mingw32/bin/KorUtil.dll
 }
 
+python_tests() {  # the Python module of the native build and its pytest suite, counted
+  local site=build/native/python/site
+  cmake --build --preset native --target korutil_python korutil &&
+    ls $site/korutil*.so >/dev/null &&
+    PYTHONPATH="$root/$site" KORUTIL_TOOL="$root/build/native/tools/korutil" \
+      PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest -p no:cacheprovider -rfE python/tests
+}
+
 demo() {  # as scripts/demo.sh runs it: the demo stores a catalogue, korutil shows it
   local catalogue=build/native/demo-catalogue.bin
   rm -f "$catalogue"
@@ -60,6 +79,7 @@ demo() {  # as scripts/demo.sh runs it: the demo stores a catalogue, korutil sho
 
 stage native preset native
 stage demo demo
+stage python python_tests
 stage native-asan preset native-asan
 stage native-tsan preset native-tsan
 stage fuzz scripts/fuzz.sh --check
