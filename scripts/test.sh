@@ -64,9 +64,10 @@ i686_dll() {  # the 32-bit DLL: build only, then its export table
 
 python_tests() {  # the Python module of the native build and its pytest suite, counted
   local site=build/native/python/site
-  cmake --build --preset native --target korutil_python korutil &&
+  cmake --build --preset native &&
     ls $site/korutil*.so >/dev/null &&
     PYTHONPATH="$root/$site" KORUTIL_TOOL="$root/build/native/tools/korutil" \
+      KORUTIL_BUILD_DIR="$root/build/native" \
       PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest -p no:cacheprovider -rfE python/tests
 }
 
