@@ -160,3 +160,15 @@ def test_repr_shows_the_object(tmp_path, plant):
     plant.save(path, swap=True)
     assert repr(plant) == f"<korutil.Catalogue {str(path)!r}, 2 devices, swapped byte order, plain>"
     assert repr(plant.find("Pump[P-101]/Mode")) == "<korutil.Parameter #6 'Mode' ENUM = 'Auto'>"
+
+
+def test_a_device_appended_into_its_own_table_is_a_copy_of_it_before():
+    cat = korutil.Catalogue()
+    rack = cat.add_device("Rack")
+    slots = rack.add_parameter(1, "Slots", "DEVICETABLE").table
+    slots.add_device("Card")
+    inner = slots.append(rack)
+    assert len(slots) == 2 and len(inner.parameters["Slots"].table) == 1
+    assert [p for p, _ in cat.walk()] == ["Rack", "Rack/Slots/Card", "Rack/Slots/Rack",
+                                          "Rack/Slots/Rack/Slots/Card"]
+    assert korutil.diff(cat, korutil.load(cat.to_bytes())) == []
