@@ -160,7 +160,7 @@ void RegisterCatalogue(py::module_& m) {
              }
            },
            "Whether a path names exactly one parameter.")
-      .def("__enter__", [](const Catalogue& c) { return c; })
+      .def("__enter__", [](const py::object& self) { return self; })
       .def("__exit__",
            [](const Catalogue& c, const py::object& type, const py::object&, const py::object&) {
              if (type.is_none() && !c.tree->path.empty()) Save(c, py::none(), py::none(), py::none());

@@ -78,7 +78,9 @@ def test_save_to_a_new_path_takes_the_form_asked_for(tmp_path, plant):
 def test_with_block_saves_on_success_only(tmp_path, plant):
     path = tmp_path / "plant.bin"
     plant.save(path)
-    with korutil.load(path) as cat:
+    loaded = korutil.load(path)
+    with loaded as cat:
+        assert cat is loaded
         cat.find("Pump[P-102]/Speed").value = 11
     assert korutil.load(path).find("Pump[P-102]/Speed").value == 11
     with pytest.raises(RuntimeError):
