@@ -47,8 +47,7 @@ std::vector<CatalogChange> Diff(const py::object& a, const py::object& b) {
 
 py::object Ping(const std::string& host) {
   KorPing ping(1);
-  std::vector<char> name(host.begin(), host.end());
-  name.push_back('\0');
+  std::vector<char> name = TextBuffer(host);
   unsigned long roundTrip = 0;
   if (!ping.CheckConnection(name.data(), &roundTrip)) return py::none();
   return py::int_(roundTrip);

@@ -20,16 +20,10 @@ struct ParametersRef {
   DeviceDescription* device;
 };
 
-std::vector<char> Text(const std::string& bytes) {
-  std::vector<char> text(bytes.begin(), bytes.end());
-  text.push_back('\0');
-  return text;
-}
-
 // A text setter of a device: None makes the text absent.
 template <void (DeviceDescription::*Set)(char*)>
 void SetText(const DeviceRef& r, const py::object& value, const char* what) {
-  std::vector<char> text = Text(OptionalText(value, r.tree->page, what));
+  std::vector<char> text = TextBuffer(OptionalText(value, r.tree->page, what));
   (r.device->*Set)(value.is_none() ? nullptr : text.data());
 }
 
@@ -62,7 +56,7 @@ GUID GuidFromPython(const py::handle& value) {
     bytes = value.attr("bytes_le");
   } else if (py::isinstance<py::str>(value)) {
     const std::string text = value.cast<std::string>();
-    std::vector<char> copy = Text(text.size() && text[0] != '{' ? "{" + text + "}" : text);
+    std::vector<char> copy = TextBuffer(text.size() && text[0] != '{' ? "{" + text + "}" : text);
     if (!KorUtilStringToGUID(copy.data(), &guid))
       throw py::value_error("\"" + text + "\" is not a GUID: " + GuidRefusalReason(text));
     return guid;
@@ -77,7 +71,7 @@ GUID GuidFromPython(const py::handle& value) {
 void FillDevice(DeviceDescription& device, CodePage page, const py::object& info,
                 const py::object& guid, const py::object& flags, const py::object& address,
                 const py::object& dwords) {
-  std::vector<char> text = Text(OptionalText(info, page, "the info text"));
+  std::vector<char> text = TextBuffer(OptionalText(info, page, "the info text"));
   if (!info.is_none()) device.SetInfoText(text.data());
   GUID id = GuidFromPython(guid);
   device.SetGUID(id);
@@ -91,9 +85,9 @@ DeviceRef AddDevice(const TableRef& r, const py::object& name, const py::object&
                     const py::object& instance, const py::object& info, const py::object& guid,
                     const py::object& flags, const py::object& address, const py::object& dwords) {
   const CodePage page = r.tree->page;
-  std::vector<char> n = Text(OptionalText(name, page, "the name"));
-  std::vector<char> p = Text(OptionalText(project, page, "the project name"));
-  std::vector<char> i = Text(OptionalText(instance, page, "the instance name"));
+  std::vector<char> n = TextBuffer(OptionalText(name, page, "the name"));
+  std::vector<char> p = TextBuffer(OptionalText(project, page, "the project name"));
+  std::vector<char> i = TextBuffer(OptionalText(instance, page, "the instance name"));
   DeviceDescription device(name.is_none() ? nullptr : n.data(),
                            project.is_none() ? nullptr : p.data(),
                            instance.is_none() ? nullptr : i.data());
@@ -162,7 +156,7 @@ ParameterDesc* ParameterAt(const ParametersRef& r, const py::handle& key) {
       if (ParameterDesc* desc = device.GetParameterById(id, PT_NONE)) return desc;
     throw py::key_error(utf8);
   }
-  std::vector<char> name = Text(TextFromPython(key, r.tree->page, "the parameter name"));
+  std::vector<char> name = TextBuffer(TextFromPython(key, r.tree->page, "the parameter name"));
   if (ParameterDesc* desc = device.GetParameterByName(name.data(), PT_NONE)) return desc;
   throw py::key_error(utf8);
 }
@@ -175,8 +169,8 @@ ParameterRef AddParameter(const DeviceRef& r, long long id, const py::object& na
   if (id < INT32_MIN || id > INT32_MAX)
     throw py::value_error("an id is a 32-bit number, not " + std::to_string(id));
   const ParameterType type = TypeFromPython(typeArg);
-  std::vector<char> n = Text(OptionalText(name, page, "the name"));
-  std::vector<char> c = Text(OptionalText(comment, page, "the comment"));
+  std::vector<char> n = TextBuffer(OptionalText(name, page, "the name"));
+  std::vector<char> c = TextBuffer(OptionalText(comment, page, "the comment"));
   char* nameText = name.is_none() ? nullptr : n.data();
   char* commentText = comment.is_none() ? nullptr : c.data();
   const bool subrange = type == PT_SUBRANGE || type == PT_SUBRANGE_REAL || type == PT_SUBRANGE_LREAL;
@@ -221,7 +215,7 @@ ParameterRef AddParameter(const DeviceRef& r, long long id, const py::object& na
             number = static_cast<long>(given);
             text = pair[1];
           }
-          std::vector<char> t = Text(TextFromPython(text, page, "an entry's text"));
+          std::vector<char> t = TextBuffer(TextFromPython(text, page, "an entry's text"));
           list.AddValue(number, t.data());
           next = number + 1;
         }
@@ -274,7 +268,7 @@ void RegisterDevice(py::module_& m) {
              if (py::isinstance<DeviceRef>(item))
                return r.table->FindDevice(item.cast<const DeviceRef&>().device) < r.table->GetCount();
              if (!py::isinstance<py::str>(item)) return false;
-             std::vector<char> name = Text(TextFromPython(item, r.tree->page, "the device name"));
+             std::vector<char> name = TextBuffer(TextFromPython(item, r.tree->page, "the device name"));
              return r.table->FindDevice(name.data(), nullptr, nullptr) < r.table->GetCount();
            })
       .def("add_device", &AddDevice, py::arg("name"), py::arg("project") = py::none(),

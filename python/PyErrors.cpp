@@ -56,6 +56,12 @@ std::string TextFromPython(const py::handle& text, CodePage page, const char* wh
   return bytes;
 }
 
+std::vector<char> TextBuffer(const std::string& bytes) {
+  std::vector<char> text(bytes.begin(), bytes.end());
+  text.push_back('\0');
+  return text;
+}
+
 std::string OptionalText(const py::object& text, CodePage page, const char* what) {
   return text.is_none() ? std::string() : TextFromPython(text, page, what);
 }

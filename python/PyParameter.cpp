@@ -16,12 +16,6 @@ Parameter& Held(const ParameterRef& ref) {
   return *parameter;
 }
 
-std::vector<char> Text(const std::string& bytes) {
-  std::vector<char> text(bytes.begin(), bytes.end());
-  text.push_back('\0');
-  return text;
-}
-
 py::object Bound(const ParameterRef& ref, bool upper) {
   Parameter& parameter = Held(ref);
   switch (parameter.GetType()) {
@@ -65,7 +59,7 @@ void RegisterParameter(py::module_& m) {
       .def_property(
           "name", [](const ParameterRef& r) { return TextToPython(r.desc->GetName(), r.tree->page); },
           [](const ParameterRef& r, const py::object& name) {
-            std::vector<char> text = Text(OptionalText(name, r.tree->page, "the name"));
+            std::vector<char> text = TextBuffer(OptionalText(name, r.tree->page, "the name"));
             r.desc->SetName(name.is_none() ? nullptr : text.data());
           },
           "The name (\"\" when there is none).")
@@ -73,7 +67,7 @@ void RegisterParameter(py::module_& m) {
           "comment",
           [](const ParameterRef& r) { return TextToPython(r.desc->GetComment(), r.tree->page); },
           [](const ParameterRef& r, const py::object& comment) {
-            std::vector<char> text = Text(OptionalText(comment, r.tree->page, "the comment"));
+            std::vector<char> text = TextBuffer(OptionalText(comment, r.tree->page, "the comment"));
             r.desc->SetComment(comment.is_none() ? nullptr : text.data());
           },
           "The comment (\"\" when there is none).")

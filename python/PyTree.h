@@ -56,6 +56,8 @@ struct Catalogue {
 // code page cannot hold raises ValueError naming `what`.
 py::str TextToPython(const std::string& bytes, CodePage page);
 std::string TextFromPython(const py::handle& text, CodePage page, const char* what);
+// The bytes with a closing zero, for the library's char* arguments.
+std::vector<char> TextBuffer(const std::string& bytes);
 // A text argument that may be None (absent).
 std::string OptionalText(const py::object& text, CodePage page, const char* what);
 

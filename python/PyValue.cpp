@@ -26,8 +26,7 @@ T ValueAs(const unsigned char bytes[8]) {
 
 // Stores an accepted text through the parameter's own SetValue.
 void StoreText(Parameter& parameter, const std::string& text) {
-  std::vector<char> copy(text.begin(), text.end());
-  copy.push_back('\0');
+  std::vector<char> copy = TextBuffer(text);
   parameter.SetValue(copy.data());
 }
 
@@ -134,9 +133,7 @@ void ValueFromPython(Parameter& parameter, const py::handle& value, CodePage pag
   const ParameterType type = parameter.GetType();
   switch (type) {
     case PT_STRING: {
-      const std::string bytes = TextFromPython(value, page, "a STRING value");
-      std::vector<char> copy(bytes.begin(), bytes.end());
-      copy.push_back('\0');
+      std::vector<char> copy = TextBuffer(TextFromPython(value, page, "a STRING value"));
       parameter.SetStringValue(copy.data());
       return;
     }
