@@ -4,7 +4,7 @@
 set -eu
 
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libcli11-dev nlohmann-json3-dev help2man zsh)
+  libcli11-dev nlohmann-json3-dev help2man zsh python3 python3-dev pybind11-dev python3-pytest)
 if [ "${1:-all}" != native ]; then
   packages+=(clang-14 libclang-rt-14-dev lld-14 llvm-14 python3 abigail-tools
     g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-i686 wine64 xvfb xauth)

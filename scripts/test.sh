@@ -2,7 +2,8 @@
 # test.sh - installs what is missing, builds every preset and runs the whole suite:
 # natively, under AddressSanitizer + UndefinedBehaviorSanitizer, under ThreadSanitizer,
 # and under Wine (x86_64 Windows build); fuzzes the checked catalogue loads for a fixed
-# number of runs; builds the 32-bit DLL and checks its exports; runs the demo. Builds the
+# number of runs; builds the 32-bit DLL and checks its exports; runs the demo and the Python
+# module's pytest suite. Builds the
 # DLL in Microsoft's C++ ABI (the one Windows programs link): the i686 export table against
 # the names derived from the public headers and the reviewed record, the caller test under
 # Wine; and compares the Linux library's binary interface with its reviewed baseline.
@@ -37,6 +38,16 @@ stage() {
     passed=$((passed + t - f))
     failed=$((failed + f))
   fi
+  # And pytest's: "== 90 passed, 2 failed, 1 skipped in 3.2s ==" (either count may be absent).
+  line=$(grep -E '^=+ .*[0-9]+ (passed|failed|error).* in [0-9.]+s' "$log/$name.log" | tail -n 1)
+  if [ -n "$line" ]; then
+    local p e
+    p=$(grep -oE '[0-9]+ passed' <<<"$line" | cut -d' ' -f1)
+    f=$(grep -oE '[0-9]+ failed' <<<"$line" | cut -d' ' -f1)
+    e=$(grep -oE '[0-9]+ errors?' <<<"$line" | cut -d' ' -f1)
+    passed=$((passed + ${p:-0}))
+    failed=$((failed + ${f:-0} + ${e:-0}))
+  fi
 }
 
 preset() {  # configure, build and test one preset (tests on, also after scripts/demo.sh)
@@ -65,6 +76,15 @@ msvc_caller() {  # the same DLL for x86_64: the caller test under Wine, against 
     xvfb-run -a ctest --preset msvc64 --no-tests=error
 }
 
+python_tests() {  # the Python module of the native build and its pytest suite, counted
+  local site=build/native/python/site
+  cmake --build --preset native &&
+    ls $site/korutil*.so >/dev/null &&
+    PYTHONPATH="$root/$site" KORUTIL_TOOL="$root/build/native/tools/korutil" \
+      KORUTIL_BUILD_DIR="$root/build/native" \
+      PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest -p no:cacheprovider -rfE python/tests
+}
+
 demo() {  # as scripts/demo.sh runs it: the demo stores a catalogue, korutil shows it
   local catalogue=build/native/demo-catalogue.bin
   rm -f "$catalogue"
@@ -74,6 +94,7 @@ demo() {  # as scripts/demo.sh runs it: the demo stores a catalogue, korutil sho
 
 stage native preset native
 stage demo demo
+stage python python_tests
 stage native-asan preset native-asan
 stage native-tsan preset native-tsan
 stage fuzz scripts/fuzz.sh --check

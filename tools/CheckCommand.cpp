@@ -1,17 +1,12 @@
 // CheckCommand.cpp - "korutil check FILE" and "korutil info FILE": is it a catalogue, and
 // what does it hold.
+#include "tools/CatalogFault.h"
 #include "tools/CatalogLoad.h"
 #include "tools/CatalogPath.h"
 #include "tools/Korutil.h"
 #include "tools/ParameterValue.h"
 
 #include <map>
-
-namespace {
-
-const CatalogForm kForms[4] = {{false, false}, {true, false}, {false, true}, {true, true}};
-
-}  // namespace
 
 int RunCheck(const CheckOptions& options) {
   std::string bytes, error;
@@ -24,27 +19,8 @@ int RunCheck(const CheckOptions& options) {
                         std::to_string(table.GetCount()) +
                         (table.GetCount() == 1 ? " device" : " devices") + ")\n");
   }
-  if (bytes.empty()) return ReportFailure(error);
-  // Name the place in the form that reads furthest; of two that stop at the same place, the
-  // one whose device count is the smaller is the likelier form.
-  std::string fault;
-  size_t furthest = 0;
-  unsigned long fewest = 0;
-  bool any = false;
-  CatalogForm best;
-  for (const CatalogForm& f : kForms) {
-    if (!options.catalog.form.Allows(f)) continue;
-    size_t reached;
-    unsigned long count;
-    const std::string why = ImageFault(bytes, f, &reached, &count);
-    if (why.empty()) continue;  // reads whole: the failure was an ambiguity
-    if (!any || reached > furthest || (reached == furthest && count < fewest)) {
-      fault = why, furthest = reached, fewest = count, best = f, any = true;
-    }
-  }
-  if (!any) return ReportFailure(error);
-  return ReportFailure(name + " is not a device catalogue: " + fault + " (read as " +
-                       FormText(best) + ")");
+  size_t offset;
+  return ReportFailure(CatalogFaultMessage(bytes, name, options.catalog.form, error, &offset));
 }
 
 int RunInfo(const CheckOptions& options) {

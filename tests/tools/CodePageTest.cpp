@@ -27,6 +27,8 @@ TEST(ToolsCodePage, SingleBytePagesRoundTripEveryByte) {
 }
 
 TEST(ToolsCodePage, CharactersAndTheirBytes) {
+  // Outlives the table: a temporary's text would end with the table's initialization.
+  const std::string withZero("a\0b", 3);
   struct Case {
     CodePage page;
     const char* utf8;
@@ -45,6 +47,7 @@ TEST(ToolsCodePage, CharactersAndTheirBytes) {
       {CodePage::Cp1252, "\xC3", nullptr, "not UTF-8"},           // cut short
       {CodePage::Cp1252, "\xC0\xAF", nullptr, "not UTF-8"},       // overlong
       {CodePage::Utf8, "\xED\xA0\x80", nullptr, "not UTF-8"},     // a surrogate
+      {CodePage::Latin1, withZero.c_str(), "a", nullptr},  // (ends at the zero)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);
