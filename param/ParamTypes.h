@@ -30,7 +30,10 @@ struct KorParamTypeInfo {
   const char* name;    // the type text of an elementary type; the kind's name otherwise
   unsigned width;      // bytes of the value in the base image: 0, 1, 2, 4 or 8
   KorParamKind kind;
-  std::int64_t lower;  // the range of an integer kind (KPK_SIGNED ... KPK_TIME, KPK_BOOL)
+  // The range of a whole-number value: the integer kinds, BOOL as 0..1, TIME in
+  // milliseconds, SUBRANGE and ENUM as 32-bit numbers, DEVICETABLE's index; 0..0 where the
+  // value is not a whole number.
+  std::int64_t lower;
   std::int64_t upper;
 };
 
@@ -51,11 +54,11 @@ constexpr KorParamTypeInfo kKorParamTypes[] = {
     {PT_SUBRANGE, "SUBRANGE", 4, KPK_SUBRANGE, -2147483647 - 1, 2147483647},
     {PT_SUBRANGE_REAL, "SUBRANGE_REAL", 4, KPK_SUBRANGE_REAL, 0, 0},
     {PT_SUBRANGE_LREAL, "SUBRANGE_LREAL", 8, KPK_SUBRANGE_REAL, 0, 0},
-    {PT_ENUM, "ENUM", 4, KPK_ENUM, 0, 0},
+    {PT_ENUM, "ENUM", 4, KPK_ENUM, -2147483647 - 1, 2147483647},
     {PT_USINT, "USINT", 1, KPK_UNSIGNED, 0, 255},
     {PT_UINT, "UINT", 2, KPK_UNSIGNED, 0, 65535},
     {PT_UDINT, "UDINT", 4, KPK_UNSIGNED, 0, 4294967295ll},
-    {PT_DEVICETABLE, "DEVICETABLE", 0, KPK_DEVICETABLE, 0, 0},
+    {PT_DEVICETABLE, "DEVICETABLE", 0, KPK_DEVICETABLE, 0, 4294967295ll},
 };
 
 constexpr int kKorParamTypeCount = sizeof kKorParamTypes / sizeof kKorParamTypes[0];

@@ -717,47 +717,6 @@ bool Builder::ReadValue(const Json& json, const std::string& path, Parameter& pa
         bytes[0] = static_cast<unsigned char>(number);
       }
       break;
-    case PT_SINT: {
-      if (!Integer(json, path, -128, 127, "SINT: -128..127", &number)) return false;
-      const int8_t v = static_cast<int8_t>(number);
-      std::memcpy(bytes, &v, 1);
-      break;
-    }
-    case PT_INT: {
-      if (!Integer(json, path, -32768, 32767, "INT: -32768..32767", &number)) return false;
-      const int16_t v = static_cast<int16_t>(number);
-      std::memcpy(bytes, &v, 2);
-      break;
-    }
-    case PT_DINT:
-    case PT_SUBRANGE:
-    case PT_ENUM: {
-      if (!Integer(json, path, INT32_MIN, INT32_MAX, "-2147483648..2147483647", &number))
-        return false;
-      const int32_t v = static_cast<int32_t>(number);
-      std::memcpy(bytes, &v, 4);
-      break;
-    }
-    case PT_BYTE:
-    case PT_USINT:
-      if (!Integer(json, path, 0, 255, "0..255", &number)) return false;
-      bytes[0] = static_cast<unsigned char>(number);
-      break;
-    case PT_WORD:
-    case PT_UINT: {
-      if (!Integer(json, path, 0, 65535, "0..65535", &number)) return false;
-      const uint16_t v = static_cast<uint16_t>(number);
-      std::memcpy(bytes, &v, 2);
-      break;
-    }
-    case PT_DWORD:
-    case PT_UDINT:
-    case PT_TIME: {
-      if (!Integer(json, path, 0, 0xFFFFFFFFll, "0..4294967295", &number)) return false;
-      const uint32_t v = static_cast<uint32_t>(number);
-      std::memcpy(bytes, &v, 4);
-      break;
-    }
     case PT_REAL:
     case PT_SUBRANGE_REAL: {
       float v;
@@ -779,7 +738,23 @@ bool Builder::ReadValue(const Json& json, const std::string& path, Parameter& pa
       parameter.SetStringValue(&text[0]);
       return true;
     }
-    default: return Fail(path, "a parameter of this type holds no value");
+    default: {
+      // A whole number within the range of its type, stored in the type's width.
+      long long lowest, highest;
+      const unsigned width = ValueWidth(type);
+      if (width == 0 || !IntegerRange(type, &lowest, &highest))
+        return Fail(path, "a parameter of this type holds no value");
+      const std::string range = std::string(TypeName(type)) + ": " + std::to_string(lowest) +
+                                ".." + std::to_string(highest);
+      if (!Integer(json, path, lowest, highest, range.c_str(), &number)) return false;
+      const uint64_t bits = static_cast<uint64_t>(number);
+      const uint8_t v8 = static_cast<uint8_t>(bits);
+      const uint16_t v16 = static_cast<uint16_t>(bits);
+      const uint32_t v32 = static_cast<uint32_t>(bits);
+      std::memcpy(bytes, width == 1 ? static_cast<const void*>(&v8)
+                         : width == 2 ? static_cast<const void*>(&v16)
+                                      : static_cast<const void*>(&v32), width);
+    }
   }
   WriteValueBytes(parameter, bytes);
   return true;

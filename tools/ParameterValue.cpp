@@ -6,50 +6,11 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-// Name and whole-number range of each type code; the range is 0..0 where the value is not
-// a whole number.
-struct TypeFacts {
-  const char* name;
-  long long lowest, highest;
-};
-const TypeFacts kTypes[] = {
-    {"NONE", 0, 0},          {"BOOL", 0, 1},
-    {"SINT", -128, 127},     {"INT", -32768, 32767},
-    {"DINT", INT32_MIN, INT32_MAX}, {"BYTE", 0, 255},
-    {"WORD", 0, 65535},      {"DWORD", 0, UINT32_MAX},
-    {"REAL", 0, 0},          {"LREAL", 0, 0},
-    {"STRING", 0, 0},        {"TIME", 0, UINT32_MAX},
-    {"SUBRANGE", INT32_MIN, INT32_MAX}, {"SUBRANGE_REAL", 0, 0},
-    {"SUBRANGE_LREAL", 0, 0}, {"ENUM", INT32_MIN, INT32_MAX},
-    {"USINT", 0, 255},       {"UINT", 0, 65535},
-    {"UDINT", 0, UINT32_MAX}, {"DEVICETABLE", 0, UINT32_MAX}};
-const int kTypeCount = sizeof kTypes / sizeof kTypes[0];
-
-}  // namespace
+#include "param/ParamTypes.h"
 
 unsigned int ValueWidth(ParameterType type) {
-  switch (type) {
-    case PT_BOOL:
-    case PT_SINT:
-    case PT_BYTE:
-    case PT_USINT: return 1;
-    case PT_INT:
-    case PT_WORD:
-    case PT_UINT: return 2;
-    case PT_DINT:
-    case PT_DWORD:
-    case PT_REAL:
-    case PT_TIME:
-    case PT_SUBRANGE:
-    case PT_SUBRANGE_REAL:
-    case PT_ENUM:
-    case PT_UDINT: return 4;
-    case PT_LREAL:
-    case PT_SUBRANGE_LREAL: return 8;
-    default: return 0;
-  }
+  const KorParamTypeInfo* row = KorParamType(type);
+  return row ? row->width : 0;
 }
 
 void ReadValueBytes(Parameter& parameter, unsigned char bytes[8]) {
@@ -80,23 +41,27 @@ void WriteValueBytes(Parameter& parameter, const unsigned char bytes[8]) {
   parameter.Parameter::Load(image, 0);
 }
 
-const char* TypeName(int type) { return type >= 0 && type < kTypeCount ? kTypes[type].name : ""; }
+const char* TypeName(int type) {
+  const KorParamTypeInfo* row = KorParamType(type);
+  return row ? row->name : "";
+}
 
 int TypeFromName(const std::string& name) {
-  for (int i = 0; i < kTypeCount; ++i) {
-    const char* known = kTypes[i].name;
+  for (const KorParamTypeInfo& row : kKorParamTypes) {
+    const char* known = row.name;
     size_t k = 0;
     while (k < name.size() && known[k] &&
            std::toupper(static_cast<unsigned char>(name[k])) == known[k])
       ++k;
-    if (k == name.size() && !known[k]) return i;
+    if (k == name.size() && !known[k]) return row.code;
   }
   return -1;
 }
 
 bool IntegerRange(int type, long long* lowest, long long* highest) {
-  if (type < 0 || type >= kTypeCount || kTypes[type].lowest == kTypes[type].highest) return false;
-  *lowest = kTypes[type].lowest;
-  *highest = kTypes[type].highest;
+  const KorParamTypeInfo* row = KorParamType(type);
+  if (!row || row->lower == row->upper) return false;
+  *lowest = row->lower;
+  *highest = row->upper;
   return true;
 }

@@ -190,7 +190,7 @@ TEST_F(ToolsCatalog, BuildRefusesBadJsonWithItsPlace) {
       {"{\"devices\": [{\"parameters\": [{\"type\": \"SINT\", \"value\": 300}]}]}",
        "devices[0].parameters[0].value: 300 is out of range (SINT: -128..127)"},
       {"{\"devices\": [{\"parameters\": [{\"type\": \"UDINT\", \"value\": -1}]}]}",
-       "devices[0].parameters[0].value: -1 is out of range (0..4294967295)"},
+       "devices[0].parameters[0].value: -1 is out of range (UDINT: 0..4294967295)"},
       {"{\"devices\": [{\"parameters\": [{\"type\": \"REAL\", \"value\": 1e39}]}]}",
        "is beyond the range of REAL"},
       {"{\"devices\": [{\"parameters\": [{\"type\": \"DINT\", \"value\": 1.5}]}]}",
