@@ -119,7 +119,6 @@ public:
   bool Checked() const { return m_checked; }
   bool Failed() const { return m_failed; }
   void Fail() { m_failed = true; }
-  int Swap() const { return m_swap; }
   unsigned char* Cursor() const { return m_cursor; }
   // Bytes left before the end; a trusted reader reports the largest number.
   unsigned long Remaining() const {

@@ -3,7 +3,8 @@
 //
 // The block operations combine data with a run of 512 key bytes laid out in position
 // order, so that a transfer is a plain XOR of two byte arrays that the compiler vectorises,
-// not a table lookup and an index computation per byte.
+// not a table lookup and an index computation per byte (the benchmark pairs
+// "PutBlock+GetBlock encoded 1 MiB / 64 KiB / 100 B" hold it to memcpy's speed).
 #include "serdev/SerDevKey.h"
 
 #include "platform/PlatformCpu.h"
@@ -95,7 +96,8 @@ inline void XorBlockInPlace(Byte* __restrict data, const Byte* __restrict key) {
 
 // Sixteen bytes combined as one vector. The loops over these blocks must not be vectorised
 // again: at -O3 the compiler would otherwise vectorise across blocks, which is slower for
-// short transfers. Without vector types, a word at a time. In and out may be the same.
+// short transfers (the "PutBlock+GetBlock encoded 100 B" benchmark pair shows it). Without
+// vector types, a word at a time. In and out may be the same.
 #if defined(__GNUC__)
 typedef Byte Vec16 __attribute__((vector_size(16)));
 

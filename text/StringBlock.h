@@ -135,7 +135,7 @@ inline bool KorStringTrustedLength(KorString::StringAlloc* block, std::size_t& l
 }
 
 // The text length of `block` (0 for none): the stored one when it can be trusted, else
-// measured. Reads only, so strings may be read from several threads as before.
+// measured. Reads only, so several threads may read one string at once.
 inline std::size_t KorStringLength(KorString::StringAlloc* block) {
   if (!block) return 0;
   std::size_t length;

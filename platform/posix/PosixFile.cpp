@@ -15,11 +15,7 @@ namespace {
 
 KorFile Open(const char* path, unsigned int flags) {
   if (!path) return KOR_FILE_NONE;
-  int access = O_RDONLY;
-  if (flags & KOR_OF_READWRITE)
-    access = O_RDWR;
-  else if (flags & 1)  // OF_WRITE
-    access = O_WRONLY;
+  int access = (flags & KOR_OF_READWRITE) ? O_RDWR : O_RDONLY;
   if (flags & KOR_OF_CREATE) access |= O_CREAT | O_TRUNC;
   int fd;
   do {
