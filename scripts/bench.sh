@@ -6,19 +6,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh native
-missing=()
-for package in libprotobuf-dev protobuf-compiler; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-    missing+=("$package")
-done
-if [ ${#missing[@]} -ne 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}" >/dev/null
-fi
+scripts/setup.sh bench
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target KorUtilBench

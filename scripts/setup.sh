@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # setup.sh - installs what the build, the demo and the tests need on a Debian machine.
-# Usage: scripts/setup.sh [native]   ("native" skips the Windows cross tools)
+# Usage: scripts/setup.sh [native|bench]   ("native" skips the Windows cross tools; "bench" is
+# "native" and what only the benchmarks need: protobuf for the catalogue peer)
 set -eu
 
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcli11-dev nlohmann-json3-dev help2man zsh python3 python3-dev pybind11-dev python3-pytest)
-if [ "${1:-all}" != native ]; then
+if [ "${1:-all}" = bench ]; then
+  packages+=(libprotobuf-dev protobuf-compiler)
+elif [ "${1:-all}" != native ]; then
   packages+=(clang-14 libclang-rt-14-dev lld-14 llvm-14 python3 abigail-tools
     g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-i686 wine64 xvfb xauth)
 fi

@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# test.sh - installs what is missing, builds every preset and runs the whole suite:
-# natively, under AddressSanitizer + UndefinedBehaviorSanitizer, under ThreadSanitizer,
-# and under Wine (x86_64 Windows build); fuzzes the checked catalogue loads for a fixed
-# number of runs; builds the 32-bit DLL and checks its exports; runs the demo and the Python
-# module's pytest suite. Builds the
-# DLL in Microsoft's C++ ABI (the one Windows programs link): the i686 export table against
-# the names derived from the public headers and the reviewed record, the caller test under
-# Wine; and compares the Linux library's binary interface with its reviewed baseline.
-# Exits non-zero when anything fails.
+# test.sh - the README's test command: installs what is missing (scripts/setup.sh), then runs
+# each stage below, its output to the terminal and to build/test-logs/STAGE.log:
+#   native       the whole GoogleTest suite, Linux debug build (ctest)
+#   demo         the demo of the typical use (scripts/demo.sh)
+#   python       the Python module's pytest suite
+#   native-asan  the suite under AddressSanitizer and UndefinedBehaviorSanitizer
+#   native-tsan  the suite under ThreadSanitizer
+#   fuzz         every fuzz target for 15 seconds from a fixed seed (scripts/fuzz.sh --check)
+#   mingw64      the suite in the x86_64 MinGW build, under Wine in a virtual X display
+#   mingw32      the i686 MinGW DLL: build and export table
+#   msvc32       the shipped i686 DLL in Microsoft's C++ ABI: build, export table against the
+#                names derived from the public headers and the reviewed record
+#   msvc64       the same DLL for x86_64: the caller test under Wine, against the native image
+#   abi          the Linux library's binary interface against its reviewed baseline
+# Ends with "Total: N passed, N failed" over every test counted; exits non-zero when any stage
+# fails.
 set -u
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -85,11 +92,8 @@ python_tests() {  # the Python module of the native build and its pytest suite, 
       PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest -p no:cacheprovider -rfE python/tests
 }
 
-demo() {  # as scripts/demo.sh runs it: the demo stores a catalogue, korutil shows it
-  local catalogue=build/native/demo-catalogue.bin
-  rm -f "$catalogue"
-  build/native/demo/KorUtilDemo "$catalogue" &&
-    { [ ! -f "$catalogue" ] || build/native/tools/korutil show --encoded "$catalogue"; }
+demo() {  # the README's demo command, on the native build made above
+  scripts/demo.sh
 }
 
 stage native preset native
