@@ -36,8 +36,19 @@ void Save(const Catalogue& c, const py::object& pathArg, const py::object& swap,
   CatalogForm form = c.tree->form;
   if (!swap.is_none()) form.swap = swap.cast<bool>();
   if (!encoded.is_none()) form.encoded = encoded.cast<bool>();
+  if (c.tree->table.GetSize() > 0x7FFFFFFFu)
+    RaiseOSError(path + ": the catalogue is too large for a file device (2 GiB)");
+  const std::string bytes = CatalogBytes(c.tree->table, form);
   std::string error;
-  if (!WriteCatalog(path, form, c.tree->table, &error)) RaiseOSError(error);
+  bool saved;
+  {
+    // An existing file is saved under its lock, so that a korutil set between reading and
+    // saving the file finishes first. Other Python threads run while this one waits.
+    py::gil_scoped_release unlocked;
+    CatalogLock lock(path);
+    saved = WriteCatalogBytes(path, bytes, &error);
+  }
+  if (!saved) RaiseOSError(error);
   c.tree->path = path;
   c.tree->form = form;
 }

@@ -1,12 +1,10 @@
 // CatalogFile.cpp - writing a stored device catalogue safely.
 #include "tools/CatalogFile.h"
 
-#include <korutil/KorSerDev.h>
-
-#include <system_error>
-#include <vector>
+#include <string>
 
 #include "platform/PlatformSave.h"
+#include "tools/CatalogLoad.h"
 
 namespace {
 
@@ -22,28 +20,16 @@ std::string SystemReason(int code) {
 
 bool WriteCatalog(const std::string& path, const CatalogForm& form, DeviceTable& table,
                   std::string* error) {
-  std::vector<unsigned char> image(table.GetSize());
-  if (image.size() > 0x7FFFFFFFu) {
+  if (table.GetSize() > 0x7FFFFFFFu) {
     *error = path + ": the catalogue is too large for a file device (2 GiB)";
     return false;
   }
-  table.Save(image.data(), form.swap ? 1 : 0);
-  const long count = static_cast<long>(image.size());
-  std::vector<unsigned char> stored(image.size());
-  if (form.encoded) {
-    // Scrambled as a file device would store it: a memory device over the bytes to save.
-    KorMemSerDev device(reinterpret_cast<char*>(stored.data()), count, 0);
-    device.SetEncoding(1);
-    if (count > 0 && device.PutBlock(reinterpret_cast<char*>(image.data()), count) != count) {
-      *error = path + ": cannot encode the catalogue; the file is unchanged";
-      return false;
-    }
-  } else {
-    stored.swap(image);
-  }
+  return WriteCatalogBytes(path, CatalogBytes(table, form), error);
+}
 
+bool WriteCatalogBytes(const std::string& path, const std::string& bytes, std::string* error) {
   int code = 0;
-  if (!KorSaveFile(path.c_str(), stored.data(), count, &code)) {
+  if (!KorSaveFile(path.c_str(), bytes.data(), static_cast<long>(bytes.size()), &code)) {
     *error = path + ": cannot save the file (" + SystemReason(code) + "); the file is unchanged";
     return false;
   }

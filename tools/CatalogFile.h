@@ -17,6 +17,10 @@
 bool WriteCatalog(const std::string& path, const CatalogForm& form, DeviceTable& table,
                   std::string* error);
 
+// The same for bytes already in their stored form (CatalogBytes): touches no catalogue
+// object, so it may run while another thread works on the table.
+bool WriteCatalogBytes(const std::string& path, const std::string& bytes, std::string* error);
+
 // Holds the exclusive lock of an existing catalogue file from construction to destruction,
 // so that a read-modify-write of it by one korutil waits for another's to finish and then
 // reads its result. Held() is false when the file could not be opened or locked; Reason()

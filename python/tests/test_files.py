@@ -129,3 +129,24 @@ def test_a_refused_text_is_refused_alike(tmp_path, plant, tool):
     with pytest.raises(ValueError) as refused:
         plant.find("Pump[P-101]/Speed").set("12abc")
     assert str(refused.value) in done.stderr.decode()
+
+
+def test_save_waits_for_the_files_lock(tmp_path, plant):
+    # A korutil set holds an exclusive lock on the file from reading it to saving it; a save
+    # from Python waits for it instead of interleaving, and other threads run meanwhile.
+    import fcntl
+    import threading
+    path = tmp_path / "plant.bin"
+    plant.save(path)
+    plant.find("Pump[P-101]/Speed").set("2500")
+    with open(path, "rb") as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        saver = threading.Thread(target=plant.save, args=(path,))
+        saver.start()
+        saver.join(0.5)
+        assert saver.is_alive(), "the save did not wait for the lock"
+        assert korutil.load(path).find("Pump[P-101]/Speed").value != 2500
+        fcntl.flock(held, fcntl.LOCK_UN)
+    saver.join(10)
+    assert not saver.is_alive()
+    assert korutil.load(path).find("Pump[P-101]/Speed").value == 2500
