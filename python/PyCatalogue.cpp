@@ -148,8 +148,9 @@ void RegisterCatalogue(py::module_& m) {
       .def("save", &Save, py::arg("path") = py::none(), py::kw_only(), py::arg("swap") = py::none(),
            py::arg("encoded") = py::none(),
            "Saves safely in the stored form it was read in (or as swap and encoded say): the "
-           "file is replaced only when every byte was written. Without a path, to the file it "
-           "came from. OSError with the system's reason.")
+           "file keeps its links, owner and permissions and is replaced only when every byte "
+           "was written; an existing file is saved under its lock, as korutil set saves it. "
+           "Without a path, to the file it came from. OSError with the system's reason.")
       .def("to_bytes", &ToBytes, py::arg("swap") = false, py::arg("encoded") = false,
            "The stored bytes in the form asked for.")
       .def("__len__", [](const Catalogue& c) { return c.tree->table.GetCount(); })
