@@ -206,26 +206,20 @@ unsigned char* DeviceDescription::LoadChecked(unsigned char* cursor, unsigned lo
 bool KorDeviceAccess::Reserve(DeviceDescription& device, unsigned long count) {
   const unsigned int block = device.m_nCapacity & korblock::kBlockMark;
   if (count <= (device.m_nCapacity & ~korblock::kBlockMark)) return true;
-  if (count > 0xFFFFFFFFul / sizeof(ParameterDesc*)) return false;
-  ParameterDesc** array = static_cast<ParameterDesc**>(
-      KorPlatformHeap().allocate(static_cast<std::size_t>(count) * sizeof(ParameterDesc*)));
-  if (!array) return false;
-  if (device.m_nCount) std::memcpy(array, device.m_ppParams, device.m_nCount * sizeof(ParameterDesc*));
-  KorPlatformHeap().release(device.m_ppParams);
-  device.m_ppParams = array;
+  if (!KorResizeArray(device.m_ppParams, device.m_nCount, count)) return false;
   device.m_nCapacity = static_cast<unsigned int>(count) | block;
   return true;
 }
 
 bool KorDeviceAccess::Adopt(DeviceDescription& device, ParameterDesc* desc) {
-  const unsigned int capacity = device.m_nCapacity & ~korblock::kBlockMark;
-  if (device.m_nCount == capacity) {
-    const unsigned long grown = capacity ? 2ul * capacity : 4ul;
-    if (!Reserve(device, grown) && !Reserve(device, device.m_nCount + 1ul)) {
-      delete desc;
-      return false;
-    }
+  const unsigned int block = device.m_nCapacity & korblock::kBlockMark;
+  const std::uint32_t capacity =
+      KorGrowArray(device.m_ppParams, device.m_nCount, device.m_nCapacity & ~korblock::kBlockMark);
+  if (!capacity) {
+    delete desc;
+    return false;
   }
+  device.m_nCapacity = capacity | block;
   device.m_ppParams[device.m_nCount++] = desc;
   return true;
 }

@@ -37,8 +37,7 @@ bool KorParamAccess::ReadEnum(ParameterEnum& p, KorImageReader& reader) {
   const std::uint32_t inBlock = reader.Checked() || count <= kTrustedAhead ? count : 0;
   unsigned char* block = 0;
   if (inBlock) {
-    p.m_ppValues = new (std::nothrow) EnumVal*[inBlock];
-    if (!p.m_ppValues) return false;
+    if (!KorResizeArray(p.m_ppValues, 0, inBlock)) return false;
     p.m_nCapacity = inBlock;
     block = korblock::Allocate<EnumVal>(inBlock);
     if (!block) return false;
@@ -149,7 +148,7 @@ void ParameterEnum::Last() {
 
 void ParameterEnum::Clear() {
   korblock::EndAll(m_ppValues, m_nCount, (m_nCapacity & korblock::kBlockMark) != 0);
-  delete[] m_ppValues;
+  KorPlatformHeap().release(m_ppValues);
   m_ppValues = 0;
   m_nCount = 0;
   m_nCapacity = 0;
@@ -169,20 +168,11 @@ EnumVal* ParameterEnum::GetValueByVal(long value) {
 }
 
 unsigned long ParameterEnum::AddValue(long value, char* text) {
+  // Growing the array never moves the entries, which live outside it.
   const unsigned int block = m_nCapacity & korblock::kBlockMark;
-  const unsigned int current = m_nCapacity & ~korblock::kBlockMark;
-  if (m_nCount == current) {
-    // Growing the array never moves the entries, which live outside it.
-    const unsigned int capacity = current ? current * 2 : 4;
-    if (capacity <= current || (capacity & korblock::kBlockMark))
-      return m_nCount;  // no larger array can be counted
-    EnumVal** values = new (std::nothrow) EnumVal*[capacity];
-    if (!values) return m_nCount;
-    for (unsigned int i = 0; i < m_nCount; ++i) values[i] = m_ppValues[i];
-    delete[] m_ppValues;
-    m_ppValues = values;
-    m_nCapacity = capacity | block;
-  }
+  const std::uint32_t capacity = KorGrowArray(m_ppValues, m_nCount, m_nCapacity & ~korblock::kBlockMark);
+  if (!capacity) return m_nCount;
+  m_nCapacity = capacity | block;
   EnumVal* entry = new (std::nothrow) EnumVal(value, text);
   if (!entry) return m_nCount;
   if (!m_nCount) Access::SetValue(*this, static_cast<std::int32_t>(entry->GetValue()));

@@ -6,6 +6,8 @@
 #define KORUTIL_PLATFORM_HEAP_H
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 struct KorHeapOps {
   void* (*allocate)(std::size_t size);  // a block of `size` bytes, or null when none can be had
@@ -20,5 +22,33 @@ struct KorHeapOps {
 KorHeapOps& KorPlatformHeap();
 // The default operations (the language's heap).
 const KorHeapOps& KorPlatformHeapDefault();
+
+// ---- arrays grown on the heap ----
+
+// Moves the first `count` elements of `items` (trivially copyable) into a new heap block of
+// `capacity` elements and releases the old one. False, with nothing changed, when the block
+// would pass 4 GiB or cannot be had.
+template <typename T>
+bool KorResizeArray(T*& items, std::uint32_t count, std::uint64_t capacity) {
+  if (capacity < count || capacity > 0xFFFFFFFFull / sizeof(T)) return false;
+  T* grown = static_cast<T*>(KorPlatformHeap().allocate(static_cast<std::size_t>(capacity) * sizeof(T)));
+  if (!grown) return false;
+  if (count) std::memcpy(grown, items, count * sizeof(T));
+  KorPlatformHeap().release(items);
+  items = grown;
+  return true;
+}
+
+// Makes room for one more element in an array of `count` elements and room for `capacity`:
+// the room doubles (4 at first) or, when that cannot be had, grows by one. Returns the new
+// capacity, or 0 when no room could be made (the array is unchanged).
+template <typename T>
+std::uint32_t KorGrowArray(T*& items, std::uint32_t count, std::uint32_t capacity) {
+  if (count < capacity) return capacity;
+  const std::uint64_t doubled = capacity ? 2ull * capacity : 4ull;
+  if (KorResizeArray(items, count, doubled)) return static_cast<std::uint32_t>(doubled);
+  if (KorResizeArray(items, count, count + 1ull)) return count + 1;
+  return 0;
+}
 
 #endif
