@@ -58,7 +58,7 @@ const DeviceDescription& DeviceDescription::operator=(DeviceDescription& other) 
 
 // Null when memory runs out before the whole description is copied.
 DeviceDescription* DeviceDescription::Duplicate() {
-  DeviceDescription* copy = new (std::nothrow) DeviceDescription;
+  DeviceDescription* copy = KorNewExported<DeviceDescription>();
   if (copy && !KorDeviceAccess::Copy(*copy, *this)) {
     delete copy;
     copy = 0;
@@ -353,7 +353,7 @@ bool KorDeviceAccess::ReadDevice(DeviceDescription& device, KorImageReader& read
       device.m_nCapacity |= korblock::kBlockMark;
       continue;
     }
-    ParameterDesc* desc = new (std::nothrow) ParameterDesc;
+    ParameterDesc* desc = KorNewExported<ParameterDesc>();
     if (!desc) return false;
     if (!KorParamAccess::ReadDesc(*desc, reader)) {
       delete desc;

@@ -48,7 +48,7 @@ const DeviceTable& DeviceTable::operator=(DeviceTable& other) {
 
 // Null when memory runs out before the whole table is copied.
 DeviceTable* DeviceTable::Duplicate() {
-  DeviceTable* copy = new (std::nothrow) DeviceTable;
+  DeviceTable* copy = KorNewExported<DeviceTable>();
   if (copy && !KorDeviceAccess::Copy(*copy, *this)) {
     delete copy;
     copy = 0;
@@ -230,7 +230,7 @@ bool KorDeviceAccess::ReadTable(DeviceTable& table, KorImageReader& reader) {
     // anything, so room is made ahead for a few devices only (more grows as they come).
     ok = Reserve(table, reader.Checked() || count < 64 ? count : 64);
     for (std::uint32_t i = 0; ok && i < count; ++i) {
-      DeviceDescription* device = new (std::nothrow) DeviceDescription;
+      DeviceDescription* device = KorNewExported<DeviceDescription>();
       if (!device) {
         ok = false;
       } else if (!ReadDevice(*device, reader)) {

@@ -12,6 +12,7 @@
 #include "param/ParamImage.h"
 #include "param/ObjectBlock.h"
 #include "param/ParamText.h"
+#include "platform/PlatformHeap.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ void ParameterEnum::Clear() {
   m_nCapacity = 0;
 }
 
-ParameterEnum* ParameterEnum::Duplicate() { return new (std::nothrow) ParameterEnum(*this); }
+ParameterEnum* ParameterEnum::Duplicate() { return KorNewExported<ParameterEnum>(*this); }
 
 unsigned long ParameterEnum::GetCount() { return m_nCount; }
 
@@ -173,7 +174,7 @@ unsigned long ParameterEnum::AddValue(long value, char* text) {
   const std::uint32_t capacity = KorGrowArray(m_ppValues, m_nCount, m_nCapacity & ~korblock::kBlockMark);
   if (!capacity) return m_nCount;
   m_nCapacity = capacity | block;
-  EnumVal* entry = new (std::nothrow) EnumVal(value, text);
+  EnumVal* entry = KorNewExported<EnumVal>(value, text);
   if (!entry) return m_nCount;
   if (!m_nCount) Access::SetValue(*this, static_cast<std::int32_t>(entry->GetValue()));
   m_ppValues[m_nCount++] = entry;
