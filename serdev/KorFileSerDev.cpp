@@ -114,11 +114,7 @@ KorFileSerDev::KorFileSerDev(const KorFileSerDev& other)
     : KorSerDev(other), m_pFile(KorSerDevShare(other.m_pFile)) {}
 
 KorFileSerDev& KorFileSerDev::operator=(const KorFileSerDev& other) {
-  if (m_pFile != other.m_pFile) {
-    KorSerDevFileStore* old = m_pFile;
-    m_pFile = KorSerDevShare(other.m_pFile);
-    KorSerDevRelease(old);
-  }
+  KorSerDevShareInstead(m_pFile, other.m_pFile);
   KorSerDev::operator=(other);
   return *this;
 }

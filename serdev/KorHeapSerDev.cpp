@@ -38,11 +38,7 @@ KorHeapSerDev::KorHeapSerDev(const KorHeapSerDev& other)
     : KorSerDev(other), m_pStore(KorSerDevShare(other.m_pStore)) {}
 
 KorHeapSerDev& KorHeapSerDev::operator=(const KorHeapSerDev& other) {
-  if (m_pStore != other.m_pStore) {
-    KorSerDevHeapStore* old = m_pStore;
-    m_pStore = KorSerDevShare(other.m_pStore);
-    KorSerDevRelease(old);
-  }
+  KorSerDevShareInstead(m_pStore, other.m_pStore);
   KorSerDev::operator=(other);
   return *this;
 }
