@@ -1,17 +1,6 @@
 // PlatformTables.cpp - every table of platform operations at once.
 #include "platform/PlatformTables.h"
 
-namespace {
-
-KorPlatformTables DefaultTables() {
-  return {KorPlatformClockDefault(),   KorPlatformFileDefault(),    KorPlatformHeapDefault(),
-          KorPlatformIcmpDefault(),    KorPlatformLockDefault(),    KorPlatformMemoryDefault(),
-          KorPlatformMessageDefault(), KorPlatformNetDefault(),     KorPlatformStringsDefault(),
-          KorPlatformWindowsDefault()};
-}
-
-}  // namespace
-
 KorPlatformTables KorPlatformCurrentTables() {
   return {KorPlatformClock(),   KorPlatformFile(), KorPlatformHeap(),    KorPlatformIcmp(),
           KorPlatformLock(),    KorPlatformMemory(), KorPlatformMessage(), KorPlatformNet(),
@@ -30,5 +19,3 @@ void KorPlatformUseTables(const KorPlatformTables& tables) {
   KorPlatformStrings() = tables.strings;
   KorPlatformWindows() = tables.windows;
 }
-
-void KorPlatformRestoreDefaults() { KorPlatformUseTables(DefaultTables()); }

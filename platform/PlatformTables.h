@@ -31,7 +31,5 @@ struct KorPlatformTables {
 KorPlatformTables KorPlatformCurrentTables();
 // Puts `tables` in use, every one of them.
 void KorPlatformUseTables(const KorPlatformTables& tables);
-// Puts the default operations back in every table.
-void KorPlatformRestoreDefaults();
 
 #endif
