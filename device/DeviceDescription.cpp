@@ -58,7 +58,7 @@ const DeviceDescription& DeviceDescription::operator=(DeviceDescription& other) 
 
 // Null when memory runs out before the whole description is copied.
 DeviceDescription* DeviceDescription::Duplicate() {
-  DeviceDescription* copy = new (std::nothrow) DeviceDescription;
+  DeviceDescription* copy = KorNewExported<DeviceDescription>();
   if (copy && !KorDeviceAccess::Copy(*copy, *this)) {
     delete copy;
     copy = 0;
@@ -205,26 +205,23 @@ unsigned char* DeviceDescription::LoadChecked(unsigned char* cursor, unsigned lo
 bool KorDeviceAccess::Reserve(DeviceDescription& device, unsigned long count) {
   const unsigned int block = device.m_nCapacity & korblock::kBlockMark;
   if (count <= (device.m_nCapacity & ~korblock::kBlockMark)) return true;
-  if (count > 0xFFFFFFFFul / sizeof(ParameterDesc*)) return false;
-  ParameterDesc** array = static_cast<ParameterDesc**>(
-      KorPlatformHeap().allocate(static_cast<std::size_t>(count) * sizeof(ParameterDesc*)));
-  if (!array) return false;
-  if (device.m_nCount) std::memcpy(array, device.m_ppParams, device.m_nCount * sizeof(ParameterDesc*));
-  if (device.m_ppParams) korblock::ReleaseList(device.m_ppParams, block != 0);
-  device.m_ppParams = array;
+  // A list built in one block with its descriptors goes back through ReleaseList.
+  const auto release = [block](ParameterDesc** list) { korblock::ReleaseList(list, block != 0); };
+  if (!KorResizeArray(device.m_ppParams, device.m_nCount, count, release)) return false;
   device.m_nCapacity = static_cast<unsigned int>(count) | block;
   return true;
 }
 
 bool KorDeviceAccess::Adopt(DeviceDescription& device, ParameterDesc* desc) {
-  const unsigned int capacity = device.m_nCapacity & ~korblock::kBlockMark;
-  if (device.m_nCount == capacity) {
-    const unsigned long grown = capacity ? 2ul * capacity : 4ul;
-    if (!Reserve(device, grown) && !Reserve(device, device.m_nCount + 1ul)) {
-      delete desc;
-      return false;
-    }
+  const unsigned int block = device.m_nCapacity & korblock::kBlockMark;
+  const auto release = [block](ParameterDesc** list) { korblock::ReleaseList(list, block != 0); };
+  const std::uint32_t capacity = KorGrowArray(device.m_ppParams, device.m_nCount,
+                                              device.m_nCapacity & ~korblock::kBlockMark, release);
+  if (!capacity) {
+    delete desc;
+    return false;
   }
+  device.m_nCapacity = capacity | block;
   device.m_ppParams[device.m_nCount++] = desc;
   return true;
 }
@@ -357,7 +354,7 @@ bool KorDeviceAccess::ReadDevice(DeviceDescription& device, KorImageReader& read
       device.m_nCapacity |= korblock::kBlockMark;
       continue;
     }
-    ParameterDesc* desc = new (std::nothrow) ParameterDesc;
+    ParameterDesc* desc = KorNewExported<ParameterDesc>();
     if (!desc) return false;
     if (!KorParamAccess::ReadDesc(*desc, reader)) {
       delete desc;

@@ -48,7 +48,7 @@ const DeviceTable& DeviceTable::operator=(DeviceTable& other) {
 
 // Null when memory runs out before the whole table is copied.
 DeviceTable* DeviceTable::Duplicate() {
-  DeviceTable* copy = new (std::nothrow) DeviceTable;
+  DeviceTable* copy = KorNewExported<DeviceTable>();
   if (copy && !KorDeviceAccess::Copy(*copy, *this)) {
     delete copy;
     copy = 0;
@@ -185,14 +185,7 @@ unsigned char* DeviceTable::LoadChecked(unsigned char* cursor, unsigned long len
 
 bool KorDeviceAccess::Reserve(DeviceTable& table, unsigned long count) {
   if (count <= table.m_nCapacity) return true;
-  if (count > 0xFFFFFFFFul / sizeof(DeviceDescription*)) return false;
-  DeviceDescription** array = static_cast<DeviceDescription**>(
-      KorPlatformHeap().allocate(static_cast<std::size_t>(count) * sizeof(DeviceDescription*)));
-  if (!array) return false;
-  if (table.m_nCount)
-    std::memcpy(array, table.m_ppDevices, table.m_nCount * sizeof(DeviceDescription*));
-  KorPlatformHeap().release(table.m_ppDevices);
-  table.m_ppDevices = array;
+  if (!KorResizeArray(table.m_ppDevices, table.m_nCount, count)) return false;
   table.m_nCapacity = static_cast<unsigned int>(count);
   return true;
 }
@@ -215,13 +208,12 @@ void KorDeviceAccess::Swap(DeviceTable& a, DeviceTable& b) {
 }
 
 bool KorDeviceAccess::Adopt(DeviceTable& table, DeviceDescription* device) {
-  if (table.m_nCount == table.m_nCapacity) {
-    const unsigned long grown = table.m_nCapacity ? 2ul * table.m_nCapacity : 4ul;
-    if (!Reserve(table, grown) && !Reserve(table, table.m_nCount + 1ul)) {
-      delete device;
-      return false;
-    }
+  const std::uint32_t capacity = KorGrowArray(table.m_ppDevices, table.m_nCount, table.m_nCapacity);
+  if (!capacity) {
+    delete device;
+    return false;
   }
+  table.m_nCapacity = capacity;
   table.m_ppDevices[table.m_nCount++] = device;
   return true;
 }
@@ -238,7 +230,7 @@ bool KorDeviceAccess::ReadTable(DeviceTable& table, KorImageReader& reader) {
     // anything, so room is made ahead for a few devices only (more grows as they come).
     ok = Reserve(table, reader.Checked() || count < 64 ? count : 64);
     for (std::uint32_t i = 0; ok && i < count; ++i) {
-      DeviceDescription* device = new (std::nothrow) DeviceDescription;
+      DeviceDescription* device = KorNewExported<DeviceDescription>();
       if (!device) {
         ok = false;
       } else if (!ReadDevice(*device, reader)) {

@@ -1,7 +1,6 @@
 // GUIDList.cpp - a growable list of GUIDs kept by value.
 //
-// The array grows by doubling rather than by one slot per addition; what callers see (the
-// order, the count, Get and Find) is the same. Pointers from Get are not kept across changes.
+// The array grows by doubling (KorGrowArray). Pointers from Get are not kept across changes.
 #include <korutil/Device.h>
 
 #include <cstring>
@@ -9,8 +8,6 @@
 #include "platform/PlatformHeap.h"
 
 namespace {
-
-const int kFirstCapacity = 4;
 
 GUID* NewArray(int entries) {
   return static_cast<GUID*>(KorPlatformHeap().allocate(static_cast<std::size_t>(entries) * sizeof(GUID)));
@@ -45,16 +42,10 @@ void GUIDList::Clear() {
 void GUIDList::Add(GUID& guid) {
   // Copied first: `guid` may be an entry of this very list, and growing releases the array.
   const GUID copy = guid;
-  if (m_nCount == m_nCapacity) {
-    if (m_nCapacity > 0x3FFFFFFF / static_cast<int>(sizeof(GUID))) return;  // cannot grow further
-    const int capacity = m_nCapacity ? m_nCapacity * 2 : kFirstCapacity;
-    GUID* grown = NewArray(capacity);
-    if (!grown) return;  // out of memory: the list stays as it was
-    if (m_nCount > 0) std::memcpy(grown, m_pGUIDs, static_cast<std::size_t>(m_nCount) * sizeof(GUID));
-    KorPlatformHeap().release(m_pGUIDs);
-    m_pGUIDs = grown;
-    m_nCapacity = capacity;
-  }
+  const std::uint32_t capacity =
+      KorGrowArray(m_pGUIDs, static_cast<std::uint32_t>(m_nCount), static_cast<std::uint32_t>(m_nCapacity));
+  if (!capacity) return;  // out of memory: the list stays as it was
+  m_nCapacity = static_cast<int>(capacity);
   m_pGUIDs[m_nCount++] = copy;
 }
 

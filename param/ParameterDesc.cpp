@@ -9,6 +9,7 @@
 #include "param/ParamAccess.h"
 #include "param/ParamImage.h"
 #include "param/ParamText.h"
+#include "platform/PlatformHeap.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ int ParameterDesc::operator==(ParameterDesc& other) {
 
 int ParameterDesc::operator!=(ParameterDesc& other) { return !(*this == other); }
 
-ParameterDesc* ParameterDesc::Duplicate() { return new (std::nothrow) ParameterDesc(*this); }
+ParameterDesc* ParameterDesc::Duplicate() { return KorNewExported<ParameterDesc>(*this); }
 
 unsigned char* ParameterDesc::Save(unsigned char* cursor) { return Save(cursor, 0); }
 

@@ -11,6 +11,7 @@
 #include "device/DeviceAccess.h"
 #include "param/ParamAccess.h"
 #include "number/ParseParameterText.h"
+#include "platform/PlatformHeap.h"
 
 namespace {
 
@@ -29,17 +30,17 @@ void SetIndex(Parameter& p, std::uint32_t index) { Access::SetValue(p, index); }
 }  // namespace
 
 ParameterDeviceTable::ParameterDeviceTable()
-    : Parameter(PT_DEVICETABLE), m_pTable(new (std::nothrow) DeviceTable) {}
+    : Parameter(PT_DEVICETABLE), m_pTable(KorNew<DeviceTable>()) {}
 
 ParameterDeviceTable::ParameterDeviceTable(const ParameterDeviceTable& other)
-    : Parameter(other), m_pTable(new (std::nothrow) DeviceTable) {
+    : Parameter(other), m_pTable(KorNew<DeviceTable>()) {
   if (m_pTable && other.m_pTable) *m_pTable = *other.m_pTable;
 }
 
 ParameterDeviceTable& ParameterDeviceTable::operator=(const ParameterDeviceTable& other) {
   if (&other == this) return *this;
   Parameter::operator=(other);
-  if (!m_pTable) m_pTable = new (std::nothrow) DeviceTable;
+  if (!m_pTable) m_pTable = KorNew<DeviceTable>();
   if (m_pTable) {
     if (other.m_pTable)
       *m_pTable = *other.m_pTable;
@@ -51,7 +52,7 @@ ParameterDeviceTable& ParameterDeviceTable::operator=(const ParameterDeviceTable
 
 ParameterDeviceTable::~ParameterDeviceTable() {
   Clear();
-  delete m_pTable;
+  KorDelete(m_pTable);
 }
 
 unsigned long ParameterDeviceTable::GetSize() {
@@ -118,7 +119,7 @@ void ParameterDeviceTable::Clear() {
 
 ParameterDeviceTable* ParameterDeviceTable::Duplicate() {
   // The same result as a copy through the image: the devices in order, index 0.
-  ParameterDeviceTable* copy = new (std::nothrow) ParameterDeviceTable(*this);
+  ParameterDeviceTable* copy = KorNewExported<ParameterDeviceTable>(*this);
   if (copy) Access::SetValue(*copy, static_cast<std::uint64_t>(0));
   return copy;
 }
@@ -152,7 +153,7 @@ bool KorDeviceAccess::ReadDeviceTableParam(ParameterDeviceTable& p, KorImageRead
   // The table is read aside and taken over whole, so a failure leaves the old one in place.
   DeviceTable table;
   if (!ReadTable(table, reader)) return false;
-  if (!p.m_pTable) p.m_pTable = new (std::nothrow) DeviceTable;
+  if (!p.m_pTable) p.m_pTable = KorNew<DeviceTable>();
   if (!p.m_pTable) {
     reader.Fail();
     return false;

@@ -12,6 +12,7 @@
 #include "param/ParamImage.h"
 #include "param/ObjectBlock.h"
 #include "param/ParamText.h"
+#include "platform/PlatformHeap.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ void ParameterEnum::Clear() {
   m_nCapacity = 0;
 }
 
-ParameterEnum* ParameterEnum::Duplicate() { return new (std::nothrow) ParameterEnum(*this); }
+ParameterEnum* ParameterEnum::Duplicate() { return KorNewExported<ParameterEnum>(*this); }
 
 unsigned long ParameterEnum::GetCount() { return m_nCount; }
 
@@ -163,22 +164,15 @@ EnumVal* ParameterEnum::GetValueByVal(long value) {
 }
 
 unsigned long ParameterEnum::AddValue(long value, char* text) {
+  // Growing the array never moves the entries, which live outside it.
   const unsigned int block = m_nCapacity & korblock::kBlockMark;
-  const unsigned int current = m_nCapacity & ~korblock::kBlockMark;
-  if (m_nCount == current) {
-    // Growing the array never moves the entries, which live outside it.
-    const unsigned int capacity = current ? current * 2 : 4;
-    if (capacity <= current || (capacity & korblock::kBlockMark))
-      return m_nCount;  // no larger array can be counted
-    EnumVal** values =
-        static_cast<EnumVal**>(KorPlatformHeap().allocate(capacity * sizeof(EnumVal*)));
-    if (!values) return m_nCount;
-    for (unsigned int i = 0; i < m_nCount; ++i) values[i] = m_ppValues[i];
-    if (m_ppValues) korblock::ReleaseList(m_ppValues, block != 0);
-    m_ppValues = values;
-    m_nCapacity = capacity | block;
-  }
-  EnumVal* entry = new (std::nothrow) EnumVal(value, text);
+  // A list built in one block with its entries goes back through ReleaseList.
+  const auto release = [block](EnumVal** list) { korblock::ReleaseList(list, block != 0); };
+  const std::uint32_t capacity =
+      KorGrowArray(m_ppValues, m_nCount, m_nCapacity & ~korblock::kBlockMark, release);
+  if (!capacity) return m_nCount;
+  m_nCapacity = capacity | block;
+  EnumVal* entry = KorNewExported<EnumVal>(value, text);
   if (!entry) return m_nCount;
   if (!m_nCount) Access::SetValue(*this, static_cast<std::int32_t>(entry->GetValue()));
   m_ppValues[m_nCount++] = entry;

@@ -12,6 +12,7 @@
 #include "device/DeviceAccess.h"
 #include "param/ParamAccess.h"
 #include "param/ParamImage.h"
+#include "platform/PlatformHeap.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ template <typename T, typename... Args>
 T* Make(void* room, Args&&... args) {
   if (room && sizeof(T) <= KorParamAccess::kParameterRoom && alignof(T) <= 8)
     return new (room) T(std::forward<Args>(args)...);
-  return new (std::nothrow) T(std::forward<Args>(args)...);
+  return KorNewExported<T>(std::forward<Args>(args)...);
 }
 
 }  // namespace
@@ -141,12 +142,12 @@ Parameter* KorParamAccess::Clone(Parameter& source, void* room) {
     return CopyDeviceTable(t, room);
   // Any other class is copied through its own image.
   const unsigned long size = source.GetSize();
-  unsigned char* image = new (std::nothrow) unsigned char[size ? size : 1];
+  unsigned char* image = static_cast<unsigned char*>(KorPlatformHeap().allocate(size));
   if (!image) return 0;
   source.Save(image, 0);
   Parameter* copy = Create(source.GetType(), room);
   if (copy) copy->Load(image, 0);
-  delete[] image;
+  KorPlatformHeap().release(image);
   return copy;
 }
 

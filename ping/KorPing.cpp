@@ -1,7 +1,7 @@
 // KorPing.cpp - the exported reachability check: chooses an engine and shares it.
 #include <korutil/KorPing.h>
 
-#include <new>
+#include "platform/PlatformHeap.h"
 
 #include "ping/IcmpDllPingEngine.h"
 #include "ping/SocketPingEngine.h"
@@ -9,26 +9,26 @@
 namespace {
 
 void Drop(PingEngine* engine) {
-  if (engine && engine->Release()) delete engine;
+  if (engine && engine->Release()) KorDelete(engine);
 }
 
 }  // namespace
 
 KorPing::KorPing(int startSockets) : m_pEngine(nullptr) {
-  PingEngine* engine = new (std::nothrow) IcmpDllPingEngine;
+  PingEngine* engine = KorNew<IcmpDllPingEngine>();
   if (!engine) return;
   if (engine->Init(startSockets)) {
     m_pEngine = engine;
     return;
   }
-  delete engine;
-  engine = new (std::nothrow) SocketPingEngine;
+  KorDelete(engine);
+  engine = KorNew<SocketPingEngine>();
   if (!engine) return;
   if (engine->Init(startSockets)) {
     m_pEngine = engine;
     return;
   }
-  delete engine;
+  KorDelete(engine);
 }
 
 KorPing::KorPing(const KorPing& other) : m_pEngine(other.m_pEngine) {

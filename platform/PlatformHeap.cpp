@@ -12,8 +12,9 @@ namespace {
 void* Allocate(std::size_t size) { return std::malloc(size ? size : 1); }
 void Release(void* block) { std::free(block); }
 void* Reallocate(void* block, std::size_t size) { return std::realloc(block, size ? size : 1); }
+int Admit(std::size_t) { return 1; }
 
-const KorHeapOps kDefault = {Allocate, Release, Reallocate};
+const KorHeapOps kDefault = {Allocate, Release, Reallocate, Admit};
 KorHeapOps current = kDefault;
 
 }  // namespace

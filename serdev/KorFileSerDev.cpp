@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "serdev/SerDevBook.h"
 #include "serdev/SerDevKey.h"
 #include "serdev/SerDevStore.h"
 
@@ -113,11 +114,7 @@ KorFileSerDev::KorFileSerDev(const KorFileSerDev& other)
     : KorSerDev(other), m_pFile(KorSerDevShare(other.m_pFile)) {}
 
 KorFileSerDev& KorFileSerDev::operator=(const KorFileSerDev& other) {
-  if (m_pFile != other.m_pFile) {
-    KorSerDevFileStore* old = m_pFile;
-    m_pFile = KorSerDevShare(other.m_pFile);
-    KorSerDevRelease(old);
-  }
+  KorSerDevShareInstead(m_pFile, other.m_pFile);
   KorSerDev::operator=(other);
   return *this;
 }
@@ -125,24 +122,19 @@ KorFileSerDev& KorFileSerDev::operator=(const KorFileSerDev& other) {
 KorFileSerDev::~KorFileSerDev() { KorSerDevRelease(m_pFile); }
 
 long KorFileSerDev::PutBlock(char* block, long count) {
-  if (count < 0 || (count > 0 && !block) || m_lWritePos + static_cast<int64_t>(count) > kKorSerDevMaxPos ||
-      !SeekTo(m_pFile, m_lWritePos)) {
-    m_status = SDERR_IO;
-    return 0;
-  }
+  if (!KorSerDevBook::BlockArguments(*this, block, count)) return 0;
+  if (!KorSerDevBook::WriteFits(*this, count) || !SeekTo(m_pFile, m_lWritePos))
+    return KorSerDevBook::Finish(*this, SDERR_IO);
   const long written = WriteAt(m_pFile->file, block, count, m_lWritePos, m_nEncoding);
+  KorSerDevBook::Wrote(*this, written);
   m_status = written == count ? SDERR_OK : SDERR_IO;
-  m_lWritePos += static_cast<int32_t>(written);
-  if (m_lWritePos > m_lDefinedSize) m_lDefinedSize = m_lWritePos;
   return written;
 }
 
 // The defined size, not the file's length, bounds the read.
 long KorFileSerDev::GetBlock(char* block, long count) {
-  if (count < 0 || (count > 0 && !block) || !SeekTo(m_pFile, m_lReadPos)) {
-    m_status = SDERR_IO;
-    return 0;
-  }
+  if (!KorSerDevBook::BlockArguments(*this, block, count)) return 0;
+  if (!SeekTo(m_pFile, m_lReadPos)) return KorSerDevBook::Finish(*this, SDERR_IO);
   long want = count;
   SDERROR complete = SDERR_OK;
   const int64_t left = static_cast<int64_t>(m_lDefinedSize) - m_lReadPos;
@@ -162,10 +154,8 @@ long KorFileSerDev::GetBlock(char* block, long count) {
 long KorFileSerDev::PutString(char* text) {
   if (!text) text = const_cast<char*>("");
   const std::size_t length = std::strlen(text);
-  if (m_lWritePos + static_cast<int64_t>(length) + 2 > kKorSerDevMaxPos || !SeekTo(m_pFile, m_lWritePos)) {
-    m_status = SDERR_IO;
-    return 0;
-  }
+  if (!KorSerDevBook::WriteFits(*this, static_cast<int64_t>(length) + 2) || !SeekTo(m_pFile, m_lWritePos))
+    return KorSerDevBook::Finish(*this, SDERR_IO);
   const long len = static_cast<long>(length);
   long written = WriteAt(m_pFile->file, text, len, m_lWritePos, m_nEncoding);
   if (written == len) {
@@ -175,18 +165,14 @@ long KorFileSerDev::PutString(char* text) {
   } else {
     m_status = SDERR_IO;
   }
-  m_lWritePos += static_cast<int32_t>(written);
-  if (m_lWritePos > m_lDefinedSize) m_lDefinedSize = m_lWritePos;
+  KorSerDevBook::Wrote(*this, written);
   return written;
 }
 
 // Reads once into the buffer, bounded by the file's end; a record ends at the first CR that
 // is followed by LF or that fills the buffer's last byte. Returns the stream bytes consumed.
 long KorFileSerDev::GetString(char* buffer, long size) {
-  if (size < 1 || !buffer) {
-    m_status = SDERR_IO;
-    return 0;
-  }
+  if (!KorSerDevBook::RecordBuffer(*this, buffer, size)) return 0;
   if (!SeekTo(m_pFile, m_lReadPos)) {
     buffer[0] = 0;
     m_status = SDERR_IO;

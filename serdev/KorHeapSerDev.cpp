@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "serdev/MemRecordReader.h"
+#include "serdev/SerDevBook.h"
 #include "serdev/SerDevKey.h"
 #include "serdev/SerDevStore.h"
 
@@ -38,11 +38,7 @@ KorHeapSerDev::KorHeapSerDev(const KorHeapSerDev& other)
     : KorSerDev(other), m_pStore(KorSerDevShare(other.m_pStore)) {}
 
 KorHeapSerDev& KorHeapSerDev::operator=(const KorHeapSerDev& other) {
-  if (m_pStore != other.m_pStore) {
-    KorSerDevHeapStore* old = m_pStore;
-    m_pStore = KorSerDevShare(other.m_pStore);
-    KorSerDevRelease(old);
-  }
+  KorSerDevShareInstead(m_pStore, other.m_pStore);
   KorSerDev::operator=(other);
   return *this;
 }
@@ -51,52 +47,55 @@ KorHeapSerDev::~KorHeapSerDev() { KorSerDevRelease(m_pStore); }
 
 void* KorHeapSerDev::GetHandle() { return m_pStore ? m_pStore->block : nullptr; }
 
-// A write of 0 bytes changes nothing, not even the status.
-long KorHeapSerDev::PutBlock(char* block, long count) {
-  if (count == 0) return 0;
-  const int64_t end = static_cast<int64_t>(m_lWritePos) + count;
-  if (count < 0 || !block || !m_pStore || m_pStore->readOnly || end > kKorSerDevMaxPos ||
-      !Reserve(m_pStore, end)) {
-    m_status = SDERR_IO;
-    return 0;
-  }
-  char* data = static_cast<char*>(KorPlatformMemory().lock(m_pStore->block));
-  if (!data) {
-    m_status = SDERR_IO;
-    return 0;
-  }
-  m_pStore->changed = 1;
-  Store(data, m_lWritePos, block, static_cast<std::size_t>(count), m_nEncoding);
-  KorPlatformMemory().unlock(m_pStore->block);
-  m_lWritePos = static_cast<int32_t>(end);
-  if (m_lWritePos > m_lDefinedSize) m_lDefinedSize = m_lWritePos;
-  if (m_lDefinedSize > m_pStore->extent) m_pStore->extent = m_lDefinedSize;
-  m_status = SDERR_OK;
+namespace {
+
+// Locks the shared block for one transfer; null (status SDERR_IO) when it cannot.
+char* Lock(KorHeapSerDev& dev, KorSerDevHeapStore* store) {
+  char* data = store ? static_cast<char*>(KorPlatformMemory().lock(store->block)) : nullptr;
+  if (!data) KorSerDevBook::Finish(dev, SDERR_IO);
+  return data;
+}
+
+// Makes room for a write ending at `end`: false (status SDERR_IO) when the store is missing
+// or read-only, the end passes the largest position or the block cannot grow.
+bool Writable(KorHeapSerDev& dev, KorSerDevHeapStore* store, int64_t end) {
+  if (store && !store->readOnly && end <= kKorSerDevMaxPos && Reserve(store, end)) return true;
+  KorSerDevBook::Finish(dev, SDERR_IO);
+  return false;
+}
+
+// Books a write of `count` bytes that was stored: positions, the store's extent, SDERR_OK.
+long Wrote(KorHeapSerDev& dev, KorSerDevHeapStore* store, long count) {
+  const int32_t defined = KorSerDevBook::Wrote(dev, count);
+  if (defined > store->extent) store->extent = defined;
+  KorSerDevBook::Finish(dev, SDERR_OK);
   return count;
 }
 
-long KorHeapSerDev::GetBlock(char* block, long count) {
-  if (count == 0) return 0;
-  if (count < 0 || !block || !m_pStore) {
-    m_status = SDERR_IO;
-    return 0;
-  }
-  if (m_lReadPos >= m_lDefinedSize) {
-    m_status = SDERR_EOF;
-    return 0;
-  }
-  const char* data = static_cast<const char*>(KorPlatformMemory().lock(m_pStore->block));
-  if (!data) {
-    m_status = SDERR_IO;
-    return 0;
-  }
-  const long left = m_lDefinedSize - m_lReadPos;
-  const long m = count < left ? count : left;
-  KorSerDevCopy(block, data + m_lReadPos, static_cast<std::size_t>(m), static_cast<uint32_t>(m_lReadPos),
-                m_nEncoding);
+}  // namespace
+
+// A write of 0 bytes changes nothing, not even the status.
+long KorHeapSerDev::PutBlock(char* block, long count) {
+  if (count == 0 || !KorSerDevBook::BlockArguments(*this, block, count)) return 0;
+  const int64_t end = static_cast<int64_t>(m_lWritePos) + count;
+  if (!Writable(*this, m_pStore, end)) return 0;
+  char* data = Lock(*this, m_pStore);
+  if (!data) return 0;
+  m_pStore->changed = 1;
+  Store(data, m_lWritePos, block, static_cast<std::size_t>(count), m_nEncoding);
   KorPlatformMemory().unlock(m_pStore->block);
-  m_lReadPos += static_cast<int32_t>(m);
-  m_status = m == count ? SDERR_OK : SDERR_EOF;
+  return Wrote(*this, m_pStore, count);
+}
+
+// A read of 0 bytes changes nothing, not even the status.
+long KorHeapSerDev::GetBlock(char* block, long count) {
+  if (count == 0 || !KorSerDevBook::BlockArguments(*this, block, count)) return 0;
+  if (!m_pStore) return KorSerDevBook::Finish(*this, SDERR_IO);
+  if (KorSerDevBook::AtEnd(*this)) return 0;
+  const char* data = Lock(*this, m_pStore);
+  if (!data) return 0;
+  const long m = KorSerDevBook::ReadMemBlock(*this, data, block, count);
+  KorPlatformMemory().unlock(m_pStore->block);
   return m;
 }
 
@@ -104,42 +103,22 @@ long KorHeapSerDev::PutString(char* text) {
   if (!text) text = const_cast<char*>("");
   const std::size_t len = std::strlen(text);
   const int64_t end = static_cast<int64_t>(m_lWritePos) + static_cast<int64_t>(len) + 2;
-  if (!m_pStore || m_pStore->readOnly || end > kKorSerDevMaxPos || !Reserve(m_pStore, end)) {
-    m_status = SDERR_IO;
-    return 0;
-  }
-  char* data = static_cast<char*>(KorPlatformMemory().lock(m_pStore->block));
-  if (!data) {
-    m_status = SDERR_IO;
-    return 0;
-  }
+  if (!Writable(*this, m_pStore, end)) return 0;
+  char* data = Lock(*this, m_pStore);
+  if (!data) return 0;
   m_pStore->changed = 1;
   Store(data, m_lWritePos, text, len, m_nEncoding);
   Store(data, static_cast<int32_t>(m_lWritePos + len), lpszDelimiterString, 2, m_nEncoding);
   KorPlatformMemory().unlock(m_pStore->block);
-  m_lWritePos = static_cast<int32_t>(end);
-  if (m_lWritePos > m_lDefinedSize) m_lDefinedSize = m_lWritePos;
-  if (m_lDefinedSize > m_pStore->extent) m_pStore->extent = m_lDefinedSize;
-  m_status = SDERR_OK;
-  return static_cast<long>(len) + 2;
+  return Wrote(*this, m_pStore, static_cast<long>(len) + 2);
 }
 
 // At the end of the data the buffer is left untouched.
 long KorHeapSerDev::GetString(char* buffer, long size) {
-  if (size < 1 || !buffer) {
-    m_status = SDERR_IO;
-    return 0;
-  }
-  if (m_lReadPos >= m_lDefinedSize) {
-    m_status = SDERR_EOF;
-    return 0;
-  }
-  const char* data = m_pStore ? static_cast<const char*>(KorPlatformMemory().lock(m_pStore->block)) : nullptr;
-  if (!data) {
-    m_status = SDERR_IO;
-    return 0;
-  }
-  long r = KorSerDevReadMemRecord(data, m_lDefinedSize, m_lReadPos, m_nEncoding, buffer, size, m_status);
+  if (!KorSerDevBook::RecordBuffer(*this, buffer, size) || KorSerDevBook::AtEnd(*this)) return 0;
+  const char* data = Lock(*this, m_pStore);
+  if (!data) return 0;
+  const long r = KorSerDevBook::ReadMemRecord(*this, data, buffer, size);
   KorPlatformMemory().unlock(m_pStore->block);
   return r;
 }

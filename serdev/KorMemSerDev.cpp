@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "serdev/MemRecordReader.h"
+#include "serdev/SerDevBook.h"
 #include "serdev/SerDevKey.h"
 #include "serdev/SerDevStore.h"
 
@@ -45,42 +45,22 @@ void Store(char* block, int32_t pos, const char* data, long count, int encoding)
 // A write that fits, up to the last byte of the block, succeeds; one that would pass the
 // capacity stores what fits and reports SDERR_FULL with 0.
 long KorMemSerDev::PutBlock(char* block, long count) {
-  if (count < 0 || (count > 0 && !block)) {
-    m_status = SDERR_IO;
-    return 0;
+  if (!KorSerDevBook::BlockArguments(*this, block, count)) return 0;
+  const int64_t room = m_lMaxSize - m_lWritePos;
+  if (count > room) {
+    Store(m_pBlock, m_lWritePos, block, static_cast<long>(room), m_nEncoding);
+    KorSerDevBook::Filled(*this);
+    return KorSerDevBook::Finish(*this, SDERR_FULL);
   }
-  const int64_t end = static_cast<int64_t>(m_lWritePos) + count;
-  if (end <= m_lMaxSize) {
-    Store(m_pBlock, m_lWritePos, block, count, m_nEncoding);
-    m_lWritePos = static_cast<int32_t>(end);
-    if (m_lWritePos > m_lDefinedSize) m_lDefinedSize = m_lWritePos;
-    m_status = SDERR_OK;
-    return count;
-  }
-  m_status = SDERR_FULL;
-  Store(m_pBlock, m_lWritePos, block, m_lMaxSize - m_lWritePos, m_nEncoding);
-  m_lDefinedSize = m_lMaxSize;
-  m_lWritePos = m_lMaxSize;
-  return 0;
+  Store(m_pBlock, m_lWritePos, block, count, m_nEncoding);
+  KorSerDevBook::Wrote(*this, count);
+  m_status = SDERR_OK;
+  return count;
 }
 
 long KorMemSerDev::GetBlock(char* block, long count) {
-  if (count < 0 || (count > 0 && !block)) {
-    m_status = SDERR_IO;
-    return 0;
-  }
-  if (m_lReadPos >= m_lDefinedSize) {
-    m_status = SDERR_EOF;
-    return 0;
-  }
-  const long left = m_lDefinedSize - m_lReadPos;
-  const long m = count < left ? count : left;
-  if (m > 0)
-    KorSerDevCopy(block, m_pBlock + m_lReadPos, static_cast<std::size_t>(m), static_cast<uint32_t>(m_lReadPos),
-                  m_nEncoding);
-  m_lReadPos += static_cast<int32_t>(m);
-  m_status = m == count ? SDERR_OK : SDERR_EOF;
-  return m;
+  if (!KorSerDevBook::BlockArguments(*this, block, count) || KorSerDevBook::AtEnd(*this)) return 0;
+  return KorSerDevBook::ReadMemBlock(*this, m_pBlock, block, count);
 }
 
 // A record whose CR LF does not fit keeps the text (and a CR that fits): result the text
@@ -91,34 +71,24 @@ long KorMemSerDev::PutString(char* text) {
   const int64_t room = m_lMaxSize - m_lWritePos;
   if (static_cast<int64_t>(length) > room) {
     Store(m_pBlock, m_lWritePos, text, static_cast<long>(room), m_nEncoding);
-    m_lDefinedSize = m_lWritePos = m_lMaxSize;
-    m_status = SDERR_FULL;
-    return 0;
+    KorSerDevBook::Filled(*this);
+    return KorSerDevBook::Finish(*this, SDERR_FULL);
   }
   const long len = static_cast<long>(length);
   Store(m_pBlock, m_lWritePos, text, len, m_nEncoding);
-  m_lWritePos += static_cast<int32_t>(len);
-  if (static_cast<int64_t>(m_lWritePos) + 2 > m_lMaxSize) {
-    Store(m_pBlock, m_lWritePos, lpszDelimiterString, m_lMaxSize - m_lWritePos, m_nEncoding);
-    m_lDefinedSize = m_lWritePos = m_lMaxSize;
+  if (static_cast<int64_t>(len) + 2 > room) {
+    Store(m_pBlock, m_lWritePos + len, lpszDelimiterString, static_cast<long>(room - len), m_nEncoding);
+    KorSerDevBook::Filled(*this);
     m_status = SDERR_FULL;
     return len;
   }
-  Store(m_pBlock, m_lWritePos, lpszDelimiterString, 2, m_nEncoding);
-  m_lWritePos += 2;
-  if (m_lWritePos > m_lDefinedSize) m_lDefinedSize = m_lWritePos;
+  Store(m_pBlock, m_lWritePos + len, lpszDelimiterString, 2, m_nEncoding);
+  KorSerDevBook::Wrote(*this, len + 2);
   m_status = SDERR_OK;
   return len + 2;
 }
 
 long KorMemSerDev::GetString(char* buffer, long size) {
-  if (size < 1 || !buffer) {
-    m_status = SDERR_IO;
-    return 0;
-  }
-  if (m_lReadPos >= m_lDefinedSize) {
-    m_status = SDERR_EOF;
-    return 0;
-  }
-  return KorSerDevReadMemRecord(m_pBlock, m_lDefinedSize, m_lReadPos, m_nEncoding, buffer, size, m_status);
+  if (!KorSerDevBook::RecordBuffer(*this, buffer, size) || KorSerDevBook::AtEnd(*this)) return 0;
+  return KorSerDevBook::ReadMemRecord(*this, m_pBlock, buffer, size);
 }

@@ -1,5 +1,13 @@
-// KorSerDev.cpp - the device contract: positions, seeks, status, encoding switch and Append.
+// KorSerDev.cpp - the device contract: positions, seeks, status, encoding switch and Append,
+// and the bookkeeping of every device's transfers.
 #include <korutil/KorSerDev.h>
+
+#include <cstddef>
+
+#include "serdev/MemRecordReader.h"
+#include "serdev/SerDevBook.h"
+#include "serdev/SerDevKey.h"
+#include "serdev/SerDevStore.h"
 
 const char KorSerDev::cDelimiter1 = '\r';
 const char KorSerDev::cDelimiter2 = '\n';
@@ -39,25 +47,23 @@ long KorSerDev::TellRead() { return m_lReadPos; }
 long KorSerDev::TellWrite() { return m_lWritePos; }
 SDERROR KorSerDev::GetStatus() { return m_status; }
 
-long KorSerDev::SeekRead(long offset) {
-  if (offset < 0 || offset > m_lDefinedSize) {
-    m_status = SDERR_SEEK;
+namespace {
+
+// Moves `pos` to `offset` when it lies within 0 .. `defined`; otherwise SDERR_SEEK.
+long Seek(int32_t& pos, SDERROR& status, long offset, int32_t defined) {
+  if (offset < 0 || offset > defined) {
+    status = SDERR_SEEK;
   } else {
-    m_status = SDERR_OK;
-    m_lReadPos = static_cast<int32_t>(offset);
+    status = SDERR_OK;
+    pos = static_cast<int32_t>(offset);
   }
-  return m_lReadPos;
+  return pos;
 }
 
-long KorSerDev::SeekWrite(long offset) {
-  if (offset < 0 || offset > m_lDefinedSize) {
-    m_status = SDERR_SEEK;
-  } else {
-    m_status = SDERR_OK;
-    m_lWritePos = static_cast<int32_t>(offset);
-  }
-  return m_lWritePos;
-}
+}  // namespace
+
+long KorSerDev::SeekRead(long offset) { return Seek(m_lReadPos, m_status, offset, m_lDefinedSize); }
+long KorSerDev::SeekWrite(long offset) { return Seek(m_lWritePos, m_status, offset, m_lDefinedSize); }
 
 // The source's status is the only loop condition, and the last (short) chunk is still
 // written. Appending a device to itself copies only the data it held on entry, since the
@@ -80,3 +86,54 @@ long KorSerDev::Append(KorSerDev* source) {
 }
 
 void KorSerDev::SetEncoding(int encoding) { m_nEncoding = encoding; }
+
+long KorSerDevBook::Finish(KorSerDev& dev, SDERROR status) {
+  dev.m_status = status;
+  return 0;
+}
+
+bool KorSerDevBook::BlockArguments(KorSerDev& dev, const char* block, long count) {
+  if (count >= 0 && (count == 0 || block)) return true;
+  dev.m_status = SDERR_IO;
+  return false;
+}
+
+bool KorSerDevBook::RecordBuffer(KorSerDev& dev, const char* buffer, long size) {
+  if (size >= 1 && buffer) return true;
+  dev.m_status = SDERR_IO;
+  return false;
+}
+
+bool KorSerDevBook::WriteFits(const KorSerDev& dev, int64_t count) {
+  return dev.m_lWritePos + count <= kKorSerDevMaxPos;
+}
+
+bool KorSerDevBook::AtEnd(KorSerDev& dev) {
+  if (dev.m_lReadPos < dev.m_lDefinedSize) return false;
+  dev.m_status = SDERR_EOF;
+  return true;
+}
+
+int32_t KorSerDevBook::Wrote(KorSerDev& dev, long count) {
+  dev.m_lWritePos += static_cast<int32_t>(count);
+  if (dev.m_lWritePos > dev.m_lDefinedSize) dev.m_lDefinedSize = dev.m_lWritePos;
+  return dev.m_lDefinedSize;
+}
+
+void KorSerDevBook::Filled(KorSerDev& dev) { dev.m_lDefinedSize = dev.m_lWritePos = dev.m_lMaxSize; }
+
+long KorSerDevBook::ReadMemBlock(KorSerDev& dev, const char* data, char* block, long count) {
+  const long left = dev.m_lDefinedSize - dev.m_lReadPos;
+  const long m = count < left ? count : left;
+  if (m > 0)
+    KorSerDevCopy(block, data + dev.m_lReadPos, static_cast<std::size_t>(m),
+                  static_cast<uint32_t>(dev.m_lReadPos), dev.m_nEncoding);
+  dev.m_lReadPos += static_cast<int32_t>(m);
+  dev.m_status = m == count ? SDERR_OK : SDERR_EOF;
+  return m;
+}
+
+long KorSerDevBook::ReadMemRecord(KorSerDev& dev, const char* data, char* buffer, long size) {
+  return KorSerDevReadMemRecord(data, dev.m_lDefinedSize, dev.m_lReadPos, dev.m_nEncoding, buffer, size,
+                                dev.m_status);
+}

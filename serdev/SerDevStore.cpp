@@ -1,31 +1,27 @@
 // SerDevStore.cpp - creation, sharing and release of the stores behind the devices.
 #include "serdev/SerDevStore.h"
 
-#include <new>
-
 #include "platform/PlatformHeap.h"
 
 KorSerDevFileStore* KorSerDevNewFileStore(KorFile file) {
-  void* place = KorPlatformHeap().allocate(sizeof(KorSerDevFileStore));
-  if (!place) {
+  KorSerDevFileStore* store = KorNew<KorSerDevFileStore>();
+  if (!store) {
     KorPlatformFile().close(file);
     return nullptr;
   }
-  KorSerDevFileStore* store = new (place) KorSerDevFileStore;
   store->users = 1;
   store->file = file;
   return store;
 }
 
 KorSerDevHeapStore* KorSerDevNewHeapStore(std::size_t size) {
-  void* place = KorPlatformHeap().allocate(sizeof(KorSerDevHeapStore));
-  if (!place) return nullptr;
+  KorSerDevHeapStore* store = KorNew<KorSerDevHeapStore>();
+  if (!store) return nullptr;
   KorMemory block = KorPlatformMemory().allocate(size);
   if (!block) {
-    KorPlatformHeap().release(place);
+    KorDelete(store);
     return nullptr;
   }
-  KorSerDevHeapStore* store = new (place) KorSerDevHeapStore;
   store->users = 1;
   store->block = block;
   store->size = size;
@@ -50,14 +46,12 @@ KorSerDevHeapStore* KorSerDevShare(KorSerDevHeapStore* store) {
 void KorSerDevRelease(KorSerDevFileStore* store) {
   if (!store || store->users.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   KorPlatformFile().close(store->file);
-  store->~KorSerDevFileStore();
-  KorPlatformHeap().release(store);
+  KorDelete(store);
 }
 
 void KorSerDevRelease(KorSerDevHeapStore* store) {
   if (!store || store->users.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   if (store->writeBack && store->changed) KorSerDevWriteBack(store);
   KorPlatformMemory().release(store->block);
-  store->~KorSerDevHeapStore();
-  KorPlatformHeap().release(store);
+  KorDelete(store);
 }

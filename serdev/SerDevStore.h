@@ -44,6 +44,15 @@ KorSerDevHeapStore* KorSerDevShare(KorSerDevHeapStore* store);
 void KorSerDevRelease(KorSerDevFileStore* store);
 void KorSerDevRelease(KorSerDevHeapStore* store);
 
+// Makes `mine` share `other`'s store (for a device's assignment), letting go of its own.
+template <typename Store>
+void KorSerDevShareInstead(Store*& mine, Store* other) {
+  if (mine == other) return;
+  Store* old = mine;
+  mine = KorSerDevShare(other);
+  KorSerDevRelease(old);
+}
+
 // Writes the block of a buffered file back (KorBufferedFileSerDev.cpp).
 void KorSerDevWriteBack(KorSerDevHeapStore* store);
 

@@ -75,6 +75,8 @@ public:
   static char* const lpszDelimiterString;   // "\r\n"; read-only
 
 protected:
+  friend struct KorSerDevBook;  // the shared bookkeeping of the devices' transfers
+
   int32_t m_lMaxSize;      // the most bytes the device holds, -1 for no limit
   int32_t m_lDefinedSize;  // valid bytes in the stream
   int32_t m_lReadPos;

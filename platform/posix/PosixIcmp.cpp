@@ -16,6 +16,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/PlatformHeap.h"
+
 struct KorIcmpLibrary {
   int unused;
 };
@@ -69,7 +71,7 @@ uint32_t KORUTIL_WINAPI SendEcho(KorIcmpHandle handle, uint32_t address, void* d
   }
 
   // Echo request: type 8, code 0; the kernel fills in the identifier and the checksum.
-  unsigned char* packet = new (std::nothrow) unsigned char[8u + size];
+  unsigned char* packet = static_cast<unsigned char*>(KorPlatformHeap().allocate(8u + size));
   if (!packet) return 0;
   uint16_t sequence = nextSequence.fetch_add(1);
   std::memset(packet, 0, 8);
@@ -85,7 +87,7 @@ uint32_t KORUTIL_WINAPI SendEcho(KorIcmpHandle handle, uint32_t address, void* d
   uint64_t start = NowMs();
   ssize_t sent = sendto(fd, packet, 8u + size, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), sizeof to);
   if (sent != static_cast<ssize_t>(8u + size)) {
-    delete[] packet;
+    KorPlatformHeap().release(packet);
     return 0;
   }
 
@@ -120,7 +122,7 @@ uint32_t KORUTIL_WINAPI SendEcho(KorIcmpHandle handle, uint32_t address, void* d
     count = 1;
     break;
   }
-  delete[] packet;
+  KorPlatformHeap().release(packet);
   return count;
 }
 

@@ -4,7 +4,8 @@
 #include <sched.h>
 
 #include <mutex>
-#include <new>
+
+#include "platform/PlatformHeap.h"
 
 struct KorLock {
   std::recursive_mutex mutex;
@@ -12,10 +13,10 @@ struct KorLock {
 
 namespace {
 
-KorLock* Create() { return new (std::nothrow) KorLock; }
+KorLock* Create() { return KorNew<KorLock>(); }
 void Enter(KorLock* lock) { lock->mutex.lock(); }
 void Leave(KorLock* lock) { lock->mutex.unlock(); }
-void Destroy(KorLock* lock) { delete lock; }
+void Destroy(KorLock* lock) { KorDelete(lock); }
 
 const KorLockOps kDefault = {Create, Enter, Leave, Destroy};
 KorLockOps current = kDefault;

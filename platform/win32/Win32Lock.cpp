@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include <new>
+#include "platform/PlatformHeap.h"
 
 struct KorLock {
   CRITICAL_SECTION section;
@@ -12,7 +12,7 @@ struct KorLock {
 namespace {
 
 KorLock* Create() {
-  KorLock* lock = new (std::nothrow) KorLock;
+  KorLock* lock = KorNew<KorLock>();
   if (lock) InitializeCriticalSection(&lock->section);
   return lock;
 }
@@ -20,7 +20,7 @@ void Enter(KorLock* lock) { EnterCriticalSection(&lock->section); }
 void Leave(KorLock* lock) { LeaveCriticalSection(&lock->section); }
 void Destroy(KorLock* lock) {
   DeleteCriticalSection(&lock->section);
-  delete lock;
+  KorDelete(lock);
 }
 
 const KorLockOps kDefault = {Create, Enter, Leave, Destroy};

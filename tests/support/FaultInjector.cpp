@@ -1,4 +1,4 @@
-// FaultInjector.cpp - counting platform tables and nothrow allocations that fail on demand.
+// FaultInjector.cpp - counting platform tables that fail on demand.
 #include "support/FaultInjector.h"
 
 #include <gtest/gtest.h>
@@ -6,14 +6,9 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <set>
 
-#include "platform/PlatformFile.h"
-#include "platform/PlatformHeap.h"
-#include "platform/PlatformLock.h"
-#include "platform/PlatformMemory.h"
-#include "platform/PlatformMessage.h"
+#include "platform/PlatformTables.h"
 
 namespace {
 
@@ -34,11 +29,18 @@ struct State {
   std::set<void*> heap;
   std::set<void*> memory;
   std::set<KorFile> files;
-  KorFileOps file{};
-  KorMemoryOps mem{};
-  KorHeapOps heapOps{};
-  KorLockOps lock{};
-  KorMessageOps message{};
+  std::set<KorSocket> sockets;
+  int netStarts = 0;
+  int icmpLibraries = 0;
+  bool netInjected = false;  // the last failed socket call was made to fail here
+  // The tables in use before the injector; every operation it does not fail goes there.
+  KorPlatformTables saved{};
+  KorFileOps& file = saved.file;
+  KorMemoryOps& mem = saved.memory;
+  KorHeapOps& heapOps = saved.heap;
+  KorLockOps& lock = saved.lock;
+  KorNetOps& net = saved.net;
+  KorIcmpOps& icmp = saved.icmp;
 };
 
 State& S() {
@@ -185,6 +187,10 @@ void HeapRelease(void* block) {
   S().heap.erase(block);
   S().heapOps.release(block);
 }
+int HeapAdmit(std::size_t size) {
+  if (Fail("new")) return 0;
+  return S().heapOps.admit(size);
+}
 
 // ---- lock ----
 KorLock* LockCreate() {
@@ -203,51 +209,104 @@ void LockLeave(KorLock* lock) {
 // ---- message ----
 void ShowError(const char*, const char*) { ++S().messages; }
 
+// ---- sockets ----
+// A socket call made to fail reports this error (not one the library reacts to).
+const int kInjectedNetError = 10050;
+
+bool NetFail(const char* what) {
+  S().netInjected = Fail(what);
+  return S().netInjected;
+}
+int NetStartup(uint16_t version) {
+  if (NetFail("net.startup")) return kInjectedNetError;
+  const int error = S().net.startup(version);
+  if (!error) ++S().netStarts;
+  return error;
+}
+void NetCleanup() {
+  --S().netStarts;
+  S().net.cleanup();
+}
+uint32_t NetParse(const char* text) { return S().net.parseAddress(text); }
+int NetResolve(const char* name, uint32_t* address) {
+  if (NetFail("net.resolve")) return 0;
+  return S().net.resolve(name, address);
+}
+int NetProtocol() {
+  if (NetFail("net.icmpProtocol")) return -1;
+  return S().net.icmpProtocol();
+}
+KorSocket NetOpenRaw(int protocol) {
+  if (NetFail("net.openRaw")) return kKorNoSocket;
+  const KorSocket socket = S().net.openRaw(protocol);
+  if (socket != kKorNoSocket) S().sockets.insert(socket);
+  return socket;
+}
+int NetSetTimeout(KorSocket socket, int which, int milliseconds) {
+  if (NetFail("net.setTimeout")) return -1;
+  return S().net.setTimeout(socket, which, milliseconds);
+}
+int NetSetNonBlocking(KorSocket socket) {
+  if (NetFail("net.setNonBlocking")) return -1;
+  return S().net.setNonBlocking(socket);
+}
+int NetSendTo(KorSocket socket, const void* data, int length, uint32_t address) {
+  if (NetFail("net.sendTo")) return -1;
+  return S().net.sendTo(socket, data, length, address);
+}
+int NetReceiveFrom(KorSocket socket, void* buffer, int size, uint32_t* from) {
+  if (NetFail("net.receiveFrom")) return -1;
+  return S().net.receiveFrom(socket, buffer, size, from);
+}
+int NetLastError() { return S().netInjected ? kInjectedNetError : S().net.lastError(); }
+void NetClose(KorSocket socket) {
+  S().sockets.erase(socket);
+  S().net.close(socket);
+}
+
+// ---- ICMP helper library ----
+KorIcmpLibrary* IcmpLoad() {
+  if (Fail("icmp.load")) return nullptr;
+  KorIcmpLibrary* library = S().icmp.load();
+  if (library) ++S().icmpLibraries;
+  return library;
+}
+KorIcmpProc IcmpFind(KorIcmpLibrary* library, const char* name) {
+  if (Fail("icmp.find")) return nullptr;
+  return S().icmp.find(library, name);
+}
+void IcmpUnload(KorIcmpLibrary* library) {
+  --S().icmpLibraries;
+  S().icmp.unload(library);
+}
+
 }  // namespace
-
-// The nothrow forms of operator new count as fallible steps. They forward to the throwing
-// forms so that AddressSanitizer pairs every block with the matching delete.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (Fail("new")) return nullptr;
-  try {
-    return ::operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  if (Fail("new[]")) return nullptr;
-  try {
-    return ::operator new[](size);
-  } catch (...) {
-    return nullptr;
-  }
-}
 
 FaultInjector::FaultInjector() {
   State& s = S();
-  s.file = KorPlatformFile();
-  s.mem = KorPlatformMemory();
-  s.heapOps = KorPlatformHeap();
-  s.lock = KorPlatformLock();
-  s.message = KorPlatformMessage();
+  s.saved = KorPlatformCurrentTables();
   s.heap.clear();
   s.memory.clear();
   s.files.clear();
-  s.lockedBlocks = s.heldLocks = 0;
+  s.sockets.clear();
+  s.lockedBlocks = s.heldLocks = s.netStarts = s.icmpLibraries = 0;
+  s.netInjected = false;
   KorPlatformFile() = {FileOpen,        FileSeek,         FileRead,       FileWrite,
                        FileClose,       FileExists,       FileReplace,    FileRemove,
                        FileResolve,     FileInspect,      FileCreateBeside, FileResize,
                        FileFlush,       FileFlushFolder,  FileLock,       FileIsFileAt,
                        FileLastError,   FileDescribeError};
   KorPlatformMemory() = {MemAllocate, MemResize, MemLock, MemUnlock, MemRelease};
-  KorPlatformHeap() = {HeapAllocate, HeapRelease, HeapReallocate};
+  KorPlatformHeap() = {HeapAllocate, HeapRelease, HeapReallocate, HeapAdmit};
   KorLockOps& lock = KorPlatformLock();
   lock.create = LockCreate;
   lock.enter = LockEnter;
   lock.leave = LockLeave;
   KorPlatformMessage().showError = ShowError;
+  KorPlatformNet() = {NetStartup,    NetCleanup,        NetParse,  NetResolve,     NetProtocol,
+                      NetOpenRaw,    NetSetTimeout,     NetSetNonBlocking, NetSendTo,
+                      NetReceiveFrom, NetLastError,     NetClose};
+  KorPlatformIcmp() = {IcmpLoad, IcmpFind, IcmpUnload};
   Target(0);
   s.installed = true;
 }
@@ -256,11 +315,7 @@ FaultInjector::~FaultInjector() {
   State& s = S();
   s.installed = false;
   s.armed = false;
-  KorPlatformFile() = s.file;
-  KorPlatformMemory() = s.mem;
-  KorPlatformHeap() = s.heapOps;
-  KorPlatformLock() = s.lock;
-  KorPlatformMessage() = s.message;
+  KorPlatformUseTables(s.saved);
 }
 
 void FaultInjector::Target(long step, Mode mode) {
@@ -284,6 +339,9 @@ int FaultInjector::OpenFiles() const { return static_cast<int>(S().files.size())
 int FaultInjector::LockedBlocks() const { return S().lockedBlocks; }
 int FaultInjector::HeldLocks() const { return S().heldLocks; }
 int FaultInjector::Messages() const { return S().messages; }
+int FaultInjector::OpenSockets() const { return static_cast<int>(S().sockets.size()); }
+int FaultInjector::NetStarts() const { return S().netStarts; }
+int FaultInjector::IcmpLibraries() const { return S().icmpLibraries; }
 
 long RunFaultSweep(FaultInjector& injector, FaultInjector::Mode mode,
                    const std::function<void(FaultInjector&)>& scenario, long limit) {

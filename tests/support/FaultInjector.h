@@ -1,13 +1,16 @@
 // FaultInjector.h - makes the n-th fallible step of the library fail, for fault sweeps.
 //
-// A fallible step is every call of a platform operation that can report failure (file
-// open/seek/read/write/exists/replace/remove, memory allocate/resize/lock, heap
-// allocate/reallocate, lock create) and every `new (std::nothrow)` of the library. While armed, the injector
-// counts these steps and makes exactly one of them fail: the operation returns its failure
-// value, an allocation returns null. It also keeps track of what the library holds (heap and
-// memory blocks, open files, locked blocks, held locks) so that a sweep can check that a run
-// cut short by a fault gives everything back, and it records the error messages the library
-// shows instead of showing them.
+// A fallible step is every call of a platform operation that can report failure: file
+// open/seek/read/write/exists/replace/remove and the rest of the file table, memory
+// allocate/resize/lock, heap allocate/reallocate and the admission of an object of an
+// exported class (KorNewExported), lock create, socket start-up/resolve/open/options/send/
+// receive, ICMP helper load/find. While armed, the injector counts these steps and makes
+// exactly one of them fail: the operation returns its failure value, an allocation returns
+// null. It also keeps track of what the library holds (heap and memory blocks, open files,
+// locked blocks, held locks, sockets, socket start-ups, helper libraries) so that a sweep can
+// check that a run cut short by a fault gives everything back, and it records the error
+// messages the library shows instead of showing them. The clock, strings and windows tables
+// pass through; whatever tables were in use before (a scripted fake, say) lie beneath it.
 //
 // A sweep runs a scenario with step 1 failing, then step 2, and so on, until a run sees no
 // injection: at that point every step of the scenario has failed once.
@@ -23,8 +26,8 @@ public:
   // (at least one byte less) instead of failing; every other step still fails outright.
   enum Mode { kFail, kShort };
 
-  // Installs the counting operations in the platform tables; the destructor restores them.
-  // One injector at a time.
+  // Installs the counting operations in the platform tables; the destructor puts back every
+  // table as it found it. One injector at a time.
   FaultInjector();
   ~FaultInjector();
   FaultInjector(const FaultInjector&) = delete;
@@ -47,6 +50,9 @@ public:
   int LockedBlocks() const;  // memory locks not yet unlocked
   int HeldLocks() const;     // lock entries not yet left
   int Messages() const;      // error messages shown since Target
+  int OpenSockets() const;
+  int NetStarts() const;      // socket start-ups not yet cleaned up
+  int IcmpLibraries() const;  // helper libraries not yet unloaded
 };
 
 // Arms `injector` for the life of the scope.
