@@ -32,9 +32,8 @@ namespace {
 // Shows what the console reporter shows and keeps each benchmark's median real time and,
 // where it moves bytes, its median bytes per second.
 class MedianCollector : public benchmark::ConsoleReporter {
- public:
-  explicit MedianCollector(bool color)
-      : ConsoleReporter(color ? OO_Defaults : OO_Tabular) {}
+public:
+  explicit MedianCollector(bool color) : ConsoleReporter(color ? OO_Defaults : OO_Tabular) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
@@ -63,17 +62,21 @@ class MedianCollector : public benchmark::ConsoleReporter {
     return it == rates_.end() ? 0 : it->second;
   }
 
- private:
+private:
   std::map<std::string, double> medians_;
   std::map<std::string, double> rates_;
 };
 
 std::string Figure(double seconds) {
   char text[32];
-  if (seconds >= 1) std::snprintf(text, sizeof text, "%.3f s", seconds);
-  else if (seconds >= 1e-3) std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
-  else if (seconds >= 1e-6) std::snprintf(text, sizeof text, "%.3f us", seconds * 1e6);
-  else std::snprintf(text, sizeof text, "%.1f ns", seconds * 1e9);
+  if (seconds >= 1)
+    std::snprintf(text, sizeof text, "%.3f s", seconds);
+  else if (seconds >= 1e-3)
+    std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
+  else if (seconds >= 1e-6)
+    std::snprintf(text, sizeof text, "%.3f us", seconds * 1e6);
+  else
+    std::snprintf(text, sizeof text, "%.1f ns", seconds * 1e9);
   return text;
 }
 
@@ -103,12 +106,13 @@ void PrintPairs(const MedianCollector& collector) {
       std::snprintf(goal, sizeof goal, "%.2f", info.goal);
     }
     std::printf("%-40s %-18s %11s %11s %7.2f %6s  %-8s %11s %11s\n", info.pair.c_str(),
-                info.peer.c_str(), Figure(ours).c_str(), Figure(peer).c_str(), ratio, goal,
-                verdict, Rate(collector.Rate(mine)).c_str(), Rate(collector.Rate(theirs)).c_str());
+                info.peer.c_str(), Figure(ours).c_str(), Figure(peer).c_str(), ratio, goal, verdict,
+                Rate(collector.Rate(mine)).c_str(), Rate(collector.Rate(theirs)).c_str());
   }
-  std::printf("(median real time per iteration; ratio = peer / KorUtil, above 1 = KorUtil faster;\n"
-              " goal \"-\": the peer is shown for reference, e.g. memcpy of the same bytes as the\n"
-              " limit; the last two columns are bytes per second where the pair moves bytes)\n");
+  std::printf(
+      "(median real time per iteration; ratio = peer / KorUtil, above 1 = KorUtil faster;\n"
+      " goal \"-\": the peer is shown for reference, e.g. memcpy of the same bytes as the\n"
+      " limit; the last two columns are bytes per second where the pair moves bytes)\n");
   if (missed)
     std::printf("%d pair(s) below their goal\n", missed);
   else

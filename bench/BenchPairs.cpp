@@ -17,7 +17,8 @@ void KorBenchPair(const std::string& pair, const std::string& peer, double goal,
   benchmark::internal::Benchmark* mine = benchmark::RegisterBenchmark(
       (pair + "/" + kKorBenchOurs).c_str(), [ours](benchmark::State& state) { ours(state); });
   benchmark::internal::Benchmark* theirs = benchmark::RegisterBenchmark(
-      (pair + "/" + peer).c_str(), [peerFunction](benchmark::State& state) { peerFunction(state); });
+      (pair + "/" + peer).c_str(),
+      [peerFunction](benchmark::State& state) { peerFunction(state); });
   if (iterations > 0) {
     // Runs this long are measured once; a repetition would take minutes.
     mine->Iterations(iterations)->Repetitions(1);

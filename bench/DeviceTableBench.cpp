@@ -51,7 +51,9 @@ Sample MakeSample(unsigned i) {
   Sample s;
   s.name = "Dev" + std::to_string(i);
   s.tag = "T" + std::to_string(i % 1000);
-  s.guid = GUID{0x10000000u + i, 0x1234, static_cast<unsigned short>(i & 0xFFFF),
+  s.guid = GUID{0x10000000u + i,
+                0x1234,
+                static_cast<unsigned short>(i & 0xFFFF),
                 {1, 2, 3, 4, 5, 6, 7, static_cast<unsigned char>(i)}};
   s.address = i;
   s.speed = 1000 + static_cast<long>(i % 5000);

@@ -26,8 +26,8 @@ char* Tx(const char* text) { return const_cast<char*>(text); }
 
 const unsigned kDevices = 20000;
 
-void Add(DeviceDescription& d, long id, const char* name, ParameterType type, const std::string& value,
-         const char* comment = nullptr) {
+void Add(DeviceDescription& d, long id, const char* name, ParameterType type,
+         const std::string& value, const char* comment = nullptr) {
   ParameterDesc desc(id, Tx(name), type, Tx(comment));
   desc.GetParameter()->SetValue(Tx(value.c_str()));
   d.AddParameter(&desc);

@@ -92,25 +92,26 @@ KorBenchFunction SetValueOver(ParameterType type, Texts (*make)()) {
 }
 
 void RegisterParsePairs() {
-  KorBenchPair("LREAL SetValue", "strtod", 2.0, SetValueOver(PT_LREAL, RealTexts),
-               [](benchmark::State& state) {
-                 Texts texts = RealTexts();
-                 const std::vector<char*> pointers = texts.Pointers();
-                 for (auto _ : state)
-                   for (char* text : pointers) benchmark::DoNotOptimize(std::strtod(text, nullptr));
-                 state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * pointers.size()));
-                 state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * texts.bytes));
-               });
-  KorBenchPair("DINT SetValue", "strtol", 2.0, SetValueOver(PT_DINT, IntegerTexts),
-               [](benchmark::State& state) {
-                 Texts texts = IntegerTexts();
-                 const std::vector<char*> pointers = texts.Pointers();
-                 for (auto _ : state)
-                   for (char* text : pointers)
-                     benchmark::DoNotOptimize(std::strtol(text, nullptr, 10));
-                 state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * pointers.size()));
-                 state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * texts.bytes));
-               });
+  KorBenchPair(
+      "LREAL SetValue", "strtod", 2.0, SetValueOver(PT_LREAL, RealTexts),
+      [](benchmark::State& state) {
+        Texts texts = RealTexts();
+        const std::vector<char*> pointers = texts.Pointers();
+        for (auto _ : state)
+          for (char* text : pointers) benchmark::DoNotOptimize(std::strtod(text, nullptr));
+        state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * pointers.size()));
+        state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * texts.bytes));
+      });
+  KorBenchPair(
+      "DINT SetValue", "strtol", 2.0, SetValueOver(PT_DINT, IntegerTexts),
+      [](benchmark::State& state) {
+        Texts texts = IntegerTexts();
+        const std::vector<char*> pointers = texts.Pointers();
+        for (auto _ : state)
+          for (char* text : pointers) benchmark::DoNotOptimize(std::strtol(text, nullptr, 10));
+        state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * pointers.size()));
+        state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * texts.bytes));
+      });
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ void BlockPair(const std::string& name, long size, double goal) {
       [size](benchmark::State& state) {
         long n = size;
         benchmark::DoNotOptimize(n);
-        std::vector<char> in = Pattern(static_cast<std::size_t>(n)), out(in.size()), store(in.size() + 1);
+        std::vector<char> in = Pattern(static_cast<std::size_t>(n)), out(in.size()),
+                          store(in.size() + 1);
         for (auto _ : state) {
           KorMemSerDev dev(store.data(), n + 1, 0);  // room for n bytes without SDERR_FULL
           dev.SetEncoding(1);
@@ -52,7 +53,8 @@ void BlockPair(const std::string& name, long size, double goal) {
       [size](benchmark::State& state) {
         long n = size;
         benchmark::DoNotOptimize(n);
-        std::vector<char> in = Pattern(static_cast<std::size_t>(n)), out(in.size()), store(in.size() + 1);
+        std::vector<char> in = Pattern(static_cast<std::size_t>(n)), out(in.size()),
+                          store(in.size() + 1);
         for (auto _ : state) {
           std::memcpy(store.data(), in.data(), static_cast<std::size_t>(n));
           benchmark::ClobberMemory();
@@ -80,7 +82,8 @@ class RecordFile {
 public:
   RecordFile() {
     const char* dir = std::getenv("TMPDIR");
-    path_ = std::string(dir && *dir ? dir : "/tmp") + "/korutil-serdev-bench-" + std::to_string(std::random_device()()) + ".txt";
+    path_ = std::string(dir && *dir ? dir : "/tmp") + "/korutil-serdev-bench-" +
+            std::to_string(std::random_device()()) + ".txt";
     std::FILE* f = std::fopen(path_.c_str(), "wb");
     if (!f) return;
     std::string chunk;
@@ -88,7 +91,8 @@ public:
     uint32_t seed = 12345;
     while (written < kRecordFileSize) {
       chunk.clear();
-      while (chunk.size() < (1u << 20) && written + static_cast<long>(chunk.size()) < kRecordFileSize) {
+      while (chunk.size() < (1u << 20) &&
+             written + static_cast<long>(chunk.size()) < kRecordFileSize) {
         seed = seed * 1664525u + 1013904223u;
         const int length = static_cast<int>((seed >> 8) % (kMaxRecord + 1));
         for (int i = 0; i < length; ++i) chunk += static_cast<char>('!' + (seed >> (i % 24)) % 94);

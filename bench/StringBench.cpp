@@ -22,8 +22,8 @@ constexpr int kAppendsPerString = 1000;
 const std::vector<std::string>& Pieces() {
   static const std::vector<std::string> pieces = [] {
     std::vector<std::string> v;
-    const char* words[] = {"a", "rpm", "Speed", "Device 12", ";", "0.25", "north", "Line 1",
-                           "=", "Temperature", "ID", "1500"};
+    const char* words[] = {"a",     "rpm",    "Speed", "Device 12",   ";",  "0.25",
+                           "north", "Line 1", "=",     "Temperature", "ID", "1500"};
     for (const char* w : words) v.emplace_back(w);
     return v;
   }();
@@ -37,7 +37,8 @@ void AppendKorString(benchmark::State& state, int perString) {
     for (int done = 0; done < kAppends; done += perString) {
       KorString text;
       for (int i = 0; i < perString; ++i)
-        text.AppendText(const_cast<char*>(pieces[static_cast<std::size_t>(i) % pieces.size()].c_str()));
+        text.AppendText(
+            const_cast<char*>(pieces[static_cast<std::size_t>(i) % pieces.size()].c_str()));
       benchmark::DoNotOptimize(text.GetStringPointer());
     }
   }
@@ -49,7 +50,8 @@ void AppendStdString(benchmark::State& state, int perString) {
   for (auto _ : state) {
     for (int done = 0; done < kAppends; done += perString) {
       std::string text;
-      for (int i = 0; i < perString; ++i) text += pieces[static_cast<std::size_t>(i) % pieces.size()].c_str();
+      for (int i = 0; i < perString; ++i)
+        text += pieces[static_cast<std::size_t>(i) % pieces.size()].c_str();
       benchmark::DoNotOptimize(text.data());
     }
   }
@@ -72,7 +74,8 @@ void PrintfStdString(benchmark::State& state) {
   for (auto _ : state) {
     ++i;
     char buffer[128];
-    const int n = std::snprintf(buffer, sizeof buffer, "(%ld..%ld) %s", -5L * (i & 63), 5L * (i & 63), "rpm");
+    const int n =
+        std::snprintf(buffer, sizeof buffer, "(%ld..%ld) %s", -5L * (i & 63), 5L * (i & 63), "rpm");
     text.assign(buffer, static_cast<std::size_t>(n));
     benchmark::DoNotOptimize(text.data());
   }

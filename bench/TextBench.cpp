@@ -76,11 +76,13 @@ void BM_PrintfVersusSnprintf(benchmark::State& state) {
   Compare(
       state, 64,
       [&] {
-        for (int i = 0; i < 64; ++i) benchmark::DoNotOptimize(text.Printf("(%ld..%ld) %s", -5L * i, 5L * i, "rpm"));
+        for (int i = 0; i < 64; ++i)
+          benchmark::DoNotOptimize(text.Printf("(%ld..%ld) %s", -5L * i, 5L * i, "rpm"));
       },
       [&] {
         for (int i = 0; i < 64; ++i)
-          benchmark::DoNotOptimize(std::snprintf(out, sizeof out, "(%ld..%ld) %s", -5L * i, 5L * i, "rpm"));
+          benchmark::DoNotOptimize(
+              std::snprintf(out, sizeof out, "(%ld..%ld) %s", -5L * i, 5L * i, "rpm"));
       });
 }
 
@@ -115,7 +117,8 @@ const std::vector<double>& RealValues(bool single) {
   while (static_cast<int>(v.size()) < kRealValues) {
     double value;
     if (v.size() % 2) {
-      const double mantissa = 1 + static_cast<double>(NextRandom(state) >> 11) * (9.0 / 9007199254740992.0);
+      const double mantissa =
+          1 + static_cast<double>(NextRandom(state) >> 11) * (9.0 / 9007199254740992.0);
       const int decimal = static_cast<int>(NextRandom(state) % 16) - 6;
       value = mantissa * std::pow(10.0, decimal) * ((NextRandom(state) & 1) ? -1 : 1);
     } else if (single) {
@@ -180,12 +183,12 @@ void RealTextSnprintf(benchmark::State& state, ParameterType type) {
 }
 
 void RegisterRealTextPairs() {
-  KorBenchPair("REAL text", "snprintf", 3,
-               [](benchmark::State& s) { RealTextKorUtil(s, PT_REAL); },
-               [](benchmark::State& s) { RealTextSnprintf(s, PT_REAL); });
-  KorBenchPair("LREAL text", "snprintf", 3,
-               [](benchmark::State& s) { RealTextKorUtil(s, PT_LREAL); },
-               [](benchmark::State& s) { RealTextSnprintf(s, PT_LREAL); });
+  KorBenchPair(
+      "REAL text", "snprintf", 3, [](benchmark::State& s) { RealTextKorUtil(s, PT_REAL); },
+      [](benchmark::State& s) { RealTextSnprintf(s, PT_REAL); });
+  KorBenchPair(
+      "LREAL text", "snprintf", 3, [](benchmark::State& s) { RealTextKorUtil(s, PT_LREAL); },
+      [](benchmark::State& s) { RealTextSnprintf(s, PT_LREAL); });
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ char* Tx(const char* text) { return const_cast<char*>(text); }
 std::string GuidText(GUID& g) {
   char text[40];
   std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                static_cast<unsigned>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2],
-                g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+                static_cast<unsigned>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1],
+                g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
   return text;
 }
 
@@ -62,14 +62,16 @@ void PrintSetting(ParameterDesc& desc, int indent) {
 // A plant of two devices; the pump carries a table of sensors, one of which carries a table
 // of probes: three levels of catalogue.
 DeviceTable BuildCatalogue() {
-  DeviceDescription probe = MakeDevice("Probe", "Plant", "T-1", "{0A000001-0000-0000-0000-000000000001}", 31);
+  DeviceDescription probe =
+      MakeDevice("Probe", "Plant", "T-1", "{0A000001-0000-0000-0000-000000000001}", 31);
   ParameterDesc offset(1, Tx("Offset"), PT_LREAL, Tx("mm"));
   offset.GetParameter()->SetValue(Tx("-0.125"));
   probe.AddParameter(&offset);
   ParameterDeviceTable probes;
   probes.AddDevice(&probe);
 
-  DeviceDescription sensor = MakeDevice("Sensor", "Plant", "S-1", "{0A000002-0000-0000-0000-000000000001}", 21);
+  DeviceDescription sensor =
+      MakeDevice("Sensor", "Plant", "S-1", "{0A000002-0000-0000-0000-000000000001}", 21);
   ParameterDesc enabled(1, Tx("Enabled"), PT_BOOL, 0);
   enabled.GetParameter()->SetValue(Tx("true"));
   sensor.AddParameter(&enabled);
@@ -77,11 +79,13 @@ DeviceTable BuildCatalogue() {
   sensor.AddParameter(&probeList);
   ParameterDeviceTable sensors;
   sensors.AddDevice(&sensor);
-  DeviceDescription spare = MakeDevice("Sensor", "Plant", "S-2", "{0A000002-0000-0000-0000-000000000002}", 22);
+  DeviceDescription spare =
+      MakeDevice("Sensor", "Plant", "S-2", "{0A000002-0000-0000-0000-000000000002}", 22);
   spare.SetInfoText(Tx("spare, not wired"));
   sensors.AddDevice(&spare);
 
-  DeviceDescription pump = MakeDevice("Pump", "Plant", "P-101", "{1A2B3C4D-5E6F-7081-92A3-B4C5D6E7F809}", 10);
+  DeviceDescription pump =
+      MakeDevice("Pump", "Plant", "P-101", "{1A2B3C4D-5E6F-7081-92A3-B4C5D6E7F809}", 10);
   pump.SetInfoText(Tx("main feed pump"));
   ParameterDesc speed(1, Tx("Speed"), PT_DINT, Tx("rpm"));
   speed.GetParameter()->SetValue(Tx("1500"));
@@ -104,7 +108,8 @@ DeviceTable BuildCatalogue() {
   ParameterDesc sensorList(6, Tx("Sensors"), &sensors, 0);
   pump.AddParameter(&sensorList);
 
-  DeviceDescription valve = MakeDevice("Valve", "Plant", "V-7", "{2B000000-0000-0000-0000-000000000007}", 11);
+  DeviceDescription valve =
+      MakeDevice("Valve", "Plant", "V-7", "{2B000000-0000-0000-0000-000000000007}", 11);
   ParameterDesc stroke(1, Tx("Stroke"), PT_TIME, Tx("ms"));
   stroke.GetParameter()->SetValue(Tx("2500"));
   valve.AddParameter(&stroke);
@@ -119,7 +124,8 @@ DeviceTable BuildCatalogue() {
 }
 
 // Shows a setting's value before and after one edit.
-void Edit(DeviceDescription& device, const char* name, const char* action, void (*apply)(Parameter&)) {
+void Edit(DeviceDescription& device, const char* name, const char* action,
+          void (*apply)(Parameter&)) {
   Parameter* p = device.GetParameterByName(Tx(name), PT_NONE)->GetParameter();
   std::string before = p->GetValueText();
   apply(*p);
@@ -137,9 +143,11 @@ void EditSettings(DeviceTable& plant) {
   Edit(pump, "Mode", "Inc(-2), past the first", [](Parameter& p) { p.Inc(-2); });
   Edit(pump, "Tag", "SetValue(\"south hall\")", [](Parameter& p) { p.SetValue(Tx("south hall")); });
   Edit(pump, "Sensors", "SetValue(\"1\")", [](Parameter& p) { p.SetValue(Tx("1")); });
-  auto* sensors = dynamic_cast<ParameterDeviceTable*>(pump.GetParameterByName(Tx("Sensors"), PT_NONE)->GetParameter());
+  auto* sensors = dynamic_cast<ParameterDeviceTable*>(
+      pump.GetParameterByName(Tx("Sensors"), PT_NONE)->GetParameter());
   std::printf("  %-8s selects %s %s (%s)\n", "", sensors->GetCurrentDevice()->GetName(),
-              sensors->GetCurrentDevice()->GetInstanceName(), sensors->GetCurrentDevice()->GetInfoText());
+              sensors->GetCurrentDevice()->GetInstanceName(),
+              sensors->GetCurrentDevice()->GetInfoText());
   // The selection is not part of the image: a loaded table always starts at its first device.
   Edit(pump, "Sensors", "First(), as a load would", [](Parameter& p) { p.First(); });
   DeviceDescription& valve = *plant.GetDevice(Tx("Valve"), Tx("plant"), 0);
@@ -156,8 +164,8 @@ std::string DefaultPath(const char* program) {
 
 int main(int argc, char** argv) {
   unsigned int version = KorUtilVersion();
-  std::printf("KorUtil %u.%u.%u.%u\n\n", version >> 24, (version >> 16) & 0xFF, (version >> 8) & 0xFF,
-              version & 0xFF);
+  std::printf("KorUtil %u.%u.%u.%u\n\n", version >> 24, (version >> 16) & 0xFF,
+              (version >> 8) & 0xFF, version & 0xFF);
   const std::string path = argc > 1 ? argv[1] : DefaultPath(argv[0]);
 
   // 1. Build the catalogue; every addition stores a copy.
@@ -177,13 +185,15 @@ int main(int argc, char** argv) {
   {
     KorFileSerDev file(Tx(path.c_str()), SDMODE_CREATE);
     file.SetEncoding(1);
-    const long written = file.PutBlock(reinterpret_cast<char*>(image.data()), static_cast<long>(image.size()));
+    const long written =
+        file.PutBlock(reinterpret_cast<char*>(image.data()), static_cast<long>(image.size()));
     if (file.GetStatus() != SDERR_OK || written != static_cast<long>(image.size())) {
       std::fprintf(stderr, "cannot write %s (status %d)\n", path.c_str(), file.GetStatus());
       return 1;
     }
   }
-  std::printf("\nStored %lu bytes in %s (encoded)\n", static_cast<unsigned long>(image.size()), path.c_str());
+  std::printf("\nStored %lu bytes in %s (encoded)\n", static_cast<unsigned long>(image.size()),
+              path.c_str());
 
   // 4. Read back: the whole file into memory, unscrambled, then the checked load, which
   //    refuses a damaged or truncated file instead of trusting it.
@@ -192,7 +202,9 @@ int main(int argc, char** argv) {
     KorBufferedFileSerDev file(Tx(path.c_str()), SDMODE_READ);
     file.SetEncoding(1);
     read.resize(static_cast<size_t>(file.GetMaxDefinedSerDev()));
-    const long got = read.empty() ? 0 : file.GetBlock(reinterpret_cast<char*>(read.data()), static_cast<long>(read.size()));
+    const long got = read.empty() ? 0
+                                  : file.GetBlock(reinterpret_cast<char*>(read.data()),
+                                                  static_cast<long>(read.size()));
     if (file.GetStatus() != SDERR_OK || got != static_cast<long>(read.size())) {
       std::fprintf(stderr, "cannot read %s (status %d)\n", path.c_str(), file.GetStatus());
       return 1;
@@ -213,12 +225,13 @@ int main(int argc, char** argv) {
   for (unsigned long i = 0; same && i < plant.GetCount(); ++i)
     same = *plant.GetDevice(i) == *loaded.GetDevice(i) &&
            std::strcmp(plant.GetDevice(i)->GetName(), loaded.GetDevice(i)->GetName()) == 0;
-  std::printf("\nRound trip %s: %lu devices, images %s\n", same ? "held" : "FAILED", loaded.GetCount(),
-              again == image ? "identical" : "differ");
+  std::printf("\nRound trip %s: %lu devices, images %s\n", same ? "held" : "FAILED",
+              loaded.GetCount(), again == image ? "identical" : "differ");
 
   // A truncated file is refused, not misread.
   DeviceTable damaged;
-  const bool refused = !damaged.LoadChecked(read.data(), static_cast<unsigned long>(read.size() - 1));
+  const bool refused =
+      !damaged.LoadChecked(read.data(), static_cast<unsigned long>(read.size() - 1));
   std::printf("The same file cut by one byte: %s\n", refused ? "refused" : "ACCEPTED");
   return same && refused ? 0 : 1;
 }

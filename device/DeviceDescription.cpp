@@ -38,9 +38,7 @@ DeviceDescription::DeviceDescription(const DeviceDescription& other) {
   *this = const_cast<DeviceDescription&>(other);
 }
 
-DeviceDescription::~DeviceDescription() {
-  Clear();
-}
+DeviceDescription::~DeviceDescription() { Clear(); }
 
 // The copy is made aside and then exchanged with this object's contents: `other` may be a
 // device nested somewhere inside this one, which the old contents take along when they go.
@@ -71,7 +69,8 @@ void DeviceDescription::Clear() {
   m_ppParams = 0;
   m_nCount = 0;
   m_nCapacity = 0;
-  for (int i = 0; i < Access::kTexts; ++i) KorParamRoomFree(Access::Text(*this, i), m_acTextRoom[i]);
+  for (int i = 0; i < Access::kTexts; ++i)
+    KorParamRoomFree(Access::Text(*this, i), m_acTextRoom[i]);
 }
 
 int DeviceDescription::operator==(DeviceDescription& other) {
@@ -166,9 +165,7 @@ ParameterDesc* DeviceDescription::GetParameterByType(ParameterType type, int n) 
   return 0;
 }
 
-unsigned long DeviceDescription::GetSize() {
-  return KorDeviceAccess::DeviceSize(*this);
-}
+unsigned long DeviceDescription::GetSize() { return KorDeviceAccess::DeviceSize(*this); }
 
 // One pass: the size field is written last, from what the parts took (exactly GetSize()).
 unsigned char* DeviceDescription::Save(unsigned char* cursor, int swap) {
@@ -263,10 +260,14 @@ void KorDeviceAccess::Swap(DeviceDescription& a, DeviceDescription& b) {
 
 char*& KorDeviceAccess::Text(DeviceDescription& device, int index) {
   switch (index) {
-    case 0: return device.m_pszName;
-    case 1: return device.m_pszProjectName;
-    case 2: return device.m_pszInstanceName;
-    default: return device.m_pszInfoText;
+    case 0:
+      return device.m_pszName;
+    case 1:
+      return device.m_pszProjectName;
+    case 2:
+      return device.m_pszInstanceName;
+    default:
+      return device.m_pszInfoText;
   }
 }
 

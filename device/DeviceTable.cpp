@@ -27,9 +27,7 @@ bool NameMatches(char* have, const char* want) {
 
 DeviceTable::DeviceTable() {}
 
-DeviceTable::DeviceTable(const DeviceTable& other) {
-  *this = const_cast<DeviceTable&>(other);
-}
+DeviceTable::DeviceTable(const DeviceTable& other) { *this = const_cast<DeviceTable&>(other); }
 
 DeviceTable::~DeviceTable() { Clear(); }
 
@@ -139,8 +137,8 @@ namespace {
 
 // The table's image: reserved word, device count, then the devices in table order.
 template <bool Swap>
-unsigned char* SaveTable(std::int32_t reserved, DeviceDescription** devices,
-                         unsigned int count, unsigned char* cursor) {
+unsigned char* SaveTable(std::int32_t reserved, DeviceDescription** devices, unsigned int count,
+                         unsigned char* cursor) {
   cursor = korimage::Put32<Swap>(cursor, &reserved);
   cursor = korimage::Put32<Swap>(cursor, &count);
   if (!count) return cursor;
@@ -222,8 +220,8 @@ bool KorDeviceAccess::ReadTable(DeviceTable& table, KorImageReader& reader) {
   if (!reader.Enter()) return false;
   std::int32_t reserved;
   std::uint32_t count;
-  bool ok = reader.GetI32(reserved) && reader.GetU32(count) &&
-            reader.CanHold(count, kMinDeviceImage);
+  bool ok =
+      reader.GetI32(reserved) && reader.GetU32(count) && reader.CanHold(count, kMinDeviceImage);
   if (ok) {
     table.m_nReserved = reserved;
     // A checked count fits the image, so room is made for all of it; a trusted count may be

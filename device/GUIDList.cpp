@@ -10,14 +10,17 @@
 namespace {
 
 GUID* NewArray(int entries) {
-  return static_cast<GUID*>(KorPlatformHeap().allocate(static_cast<std::size_t>(entries) * sizeof(GUID)));
+  return static_cast<GUID*>(
+      KorPlatformHeap().allocate(static_cast<std::size_t>(entries) * sizeof(GUID)));
 }
 
 }  // namespace
 
 GUIDList::GUIDList() : m_nCount(0), m_pGUIDs(0), m_nCapacity(0) {}
 
-GUIDList::GUIDList(const GUIDList& other) : m_nCount(0), m_pGUIDs(0), m_nCapacity(0) { *this = other; }
+GUIDList::GUIDList(const GUIDList& other) : m_nCount(0), m_pGUIDs(0), m_nCapacity(0) {
+  *this = other;
+}
 
 GUIDList::~GUIDList() { Clear(); }
 
@@ -42,8 +45,8 @@ void GUIDList::Clear() {
 void GUIDList::Add(GUID& guid) {
   // Copied first: `guid` may be an entry of this very list, and growing releases the array.
   const GUID copy = guid;
-  const std::uint32_t capacity =
-      KorGrowArray(m_pGUIDs, static_cast<std::uint32_t>(m_nCount), static_cast<std::uint32_t>(m_nCapacity));
+  const std::uint32_t capacity = KorGrowArray(m_pGUIDs, static_cast<std::uint32_t>(m_nCount),
+                                              static_cast<std::uint32_t>(m_nCapacity));
   if (!capacity) return;  // out of memory: the list stays as it was
   m_nCapacity = static_cast<int>(capacity);
   m_pGUIDs[m_nCount++] = copy;

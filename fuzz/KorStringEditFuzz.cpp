@@ -159,7 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const int n = static_cast<int8_t>(b) % 48;
         const std::size_t offset = raw.empty() ? 0 : a % raw.size();
         const std::size_t available = raw.size() - offset;
-        const int taken = n <= 0 ? n : (static_cast<std::size_t>(n) > available ? static_cast<int>(available) : n);
+        const int taken =
+            n <= 0 ? n
+                   : (static_cast<std::size_t>(n) > available ? static_cast<int>(available) : n);
         std::vector<char> block(raw.begin() + static_cast<long>(offset),
                                 raw.begin() + static_cast<long>(offset) + (taken > 0 ? taken : 0));
         s.SetBlock(taken > 0 ? block.data() : 0, taken);
@@ -176,7 +178,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
           model.clear();
         else if (before != capacity)
           model = keep ? model.substr(0, capacity - 1) : std::string();
-        if (capacity) Require(s.GetAllocLen() == capacity || (capacity <= 20 && s.GetAllocLen() == model.size() + 1));
+        if (capacity)
+          Require(s.GetAllocLen() == capacity ||
+                  (capacity <= 20 && s.GetAllocLen() == model.size() + 1));
         break;
       }
       case 8: {
@@ -232,7 +236,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
           model.resize(cut);
         } else {
           const std::size_t end = model.size() + b % (capacity - model.size());
-          for (std::size_t k = model.size(); k < end; ++k) text[k] = static_cast<char>('a' + k % 26);
+          for (std::size_t k = model.size(); k < end; ++k)
+            text[k] = static_cast<char>('a' + k % 26);
           text[end] = 0;
           for (std::size_t k = model.size(); k < end; ++k) model += static_cast<char>('a' + k % 26);
         }
@@ -241,7 +246,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       default: {
         // Comparisons against pool texts and the model.
         TextArg t = PickText(a, s, model, pool);
-        if (!t.null) Require((s == static_cast<const char*>(t.pointer)) == (model == t.value ? 1 : 0));
+        if (!t.null)
+          Require((s == static_cast<const char*>(t.pointer)) == (model == t.value ? 1 : 0));
         break;
       }
     }

@@ -191,7 +191,8 @@ Outcome Run(KorSerDev& device, int op, uint8_t a, uint8_t b, bool nullBuffer, bo
       }
       const long m = size < left ? size : left;
       Require(out.result == m);
-      Require(m == 0 || std::memcmp(out.buffer.data(), plain.data(), static_cast<std::size_t>(m)) == 0);
+      Require(m == 0 ||
+              std::memcmp(out.buffer.data(), plain.data(), static_cast<std::size_t>(m)) == 0);
       for (long i = m; i < size; ++i) Require(out.buffer[static_cast<std::size_t>(i)] == kFill);
       Require(device.TellRead() == before + m);
       if (size > 0)

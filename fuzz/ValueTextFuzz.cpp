@@ -141,9 +141,7 @@ double ModelParse(const std::string& text) {
   return static_cast<double>(Strtoul32(digits.c_str(), &end, static_cast<int>(base)));
 }
 
-bool SameNumber(double a, double b) {
-  return a == b && std::signbit(a) == std::signbit(b);
-}
+bool SameNumber(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
 
 double CheckedParse(const std::string& text) {
   std::vector<char> copy(text.begin(), text.end());
@@ -176,7 +174,8 @@ std::string ModelRealText(double value) {
     x = std::atoi(std::strchr(expansion, 'e') + 1);
     if (expansion[11] >= '5') {
       int i = 9;
-      while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9') digits[static_cast<std::size_t>(i--)] = '0';
+      while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9')
+        digits[static_cast<std::size_t>(i--)] = '0';
       if (i < 0) {
         digits = "1000000000";
         ++x;
@@ -256,25 +255,56 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // The integer range of a ParameterSimple code; false for the codes without one.
 bool IntegerRange(int code, double& lower, double& upper) {
   switch (code) {
-    case PT_SINT: lower = -128; upper = 127; return true;
-    case PT_INT: lower = -32768; upper = 32767; return true;
-    case PT_DINT: lower = -2147483648.0; upper = 2147483647.0; return true;
-    case PT_BYTE: case PT_USINT: lower = 0; upper = 255; return true;
-    case PT_WORD: case PT_UINT: lower = 0; upper = 65535; return true;
-    case PT_DWORD: case PT_TIME: case PT_UDINT: lower = 0; upper = 4294967295.0; return true;
-    default: return false;
+    case PT_SINT:
+      lower = -128;
+      upper = 127;
+      return true;
+    case PT_INT:
+      lower = -32768;
+      upper = 32767;
+      return true;
+    case PT_DINT:
+      lower = -2147483648.0;
+      upper = 2147483647.0;
+      return true;
+    case PT_BYTE:
+    case PT_USINT:
+      lower = 0;
+      upper = 255;
+      return true;
+    case PT_WORD:
+    case PT_UINT:
+      lower = 0;
+      upper = 65535;
+      return true;
+    case PT_DWORD:
+    case PT_TIME:
+    case PT_UDINT:
+      lower = 0;
+      upper = 4294967295.0;
+      return true;
+    default:
+      return false;
   }
 }
 
 // The stored integer of an integer code, widened as its value text shows it.
 double StoredInteger(ParameterSimple& p) {
   switch (p.GetType()) {
-    case PT_SINT: return SavedValue<std::int8_t>(p);
-    case PT_INT: return SavedValue<std::int16_t>(p);
-    case PT_DINT: return SavedValue<std::int32_t>(p);
-    case PT_BYTE: case PT_USINT: return SavedValue<std::uint8_t>(p);
-    case PT_WORD: case PT_UINT: return SavedValue<std::uint16_t>(p);
-    default: return SavedValue<std::uint32_t>(p);
+    case PT_SINT:
+      return SavedValue<std::int8_t>(p);
+    case PT_INT:
+      return SavedValue<std::int16_t>(p);
+    case PT_DINT:
+      return SavedValue<std::int32_t>(p);
+    case PT_BYTE:
+    case PT_USINT:
+      return SavedValue<std::uint8_t>(p);
+    case PT_WORD:
+    case PT_UINT:
+      return SavedValue<std::uint16_t>(p);
+    default:
+      return SavedValue<std::uint32_t>(p);
   }
 }
 

@@ -142,10 +142,29 @@ std::uint64_t ScaledDigits(std::uint64_t mantissa, int binaryExponent, int x, Bi
 inline int FloorLog10Pow2(int e) { return (e * 78913) >> 18; }
 
 // 5^0 to 5^22: every power of five below 2^53.
-const std::uint64_t kPow5[23] = {
-    1u, 5u, 25u, 125u, 625u, 3125u, 15625u, 78125u, 390625u, 1953125u, 9765625u, 48828125u,
-    244140625u, 1220703125u, 6103515625u, 30517578125u, 152587890625u, 762939453125u,
-    3814697265625u, 19073486328125u, 95367431640625u, 476837158203125u, 2384185791015625u};
+const std::uint64_t kPow5[23] = {1u,
+                                 5u,
+                                 25u,
+                                 125u,
+                                 625u,
+                                 3125u,
+                                 15625u,
+                                 78125u,
+                                 390625u,
+                                 1953125u,
+                                 9765625u,
+                                 48828125u,
+                                 244140625u,
+                                 1220703125u,
+                                 6103515625u,
+                                 30517578125u,
+                                 152587890625u,
+                                 762939453125u,
+                                 3814697265625u,
+                                 19073486328125u,
+                                 95367431640625u,
+                                 476837158203125u,
+                                 2384185791015625u};
 
 // Whether mantissa * 2^exponent (mantissa non-zero, below 2^53) is a whole multiple of 10^n.
 bool IsMultipleOfPow10(std::uint64_t mantissa, int exponent, int n) {
@@ -167,7 +186,8 @@ inline void PutPair(char* out, std::uint32_t pair) {
 // The 10 digits of `number` (below 10^10) with leading zeros.
 void PutTenDigits(char* out, std::uint64_t number) {
   const std::uint32_t high = static_cast<std::uint32_t>(number / 100000000u);  // 0 to 99
-  const std::uint32_t low = static_cast<std::uint32_t>(number - static_cast<std::uint64_t>(high) * 100000000u);
+  const std::uint32_t low =
+      static_cast<std::uint32_t>(number - static_cast<std::uint64_t>(high) * 100000000u);
   PutPair(out, high);
   const std::uint32_t upper = low / 10000u, lower = low % 10000u;
   PutPair(out + 2, upper / 100u);

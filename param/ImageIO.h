@@ -50,12 +50,12 @@ inline std::size_t RoomTextLength(const char* room) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   std::uint64_t low;
   std::memcpy(&low, room, 8);
-  if (const std::uint64_t z = ZeroBytes(low)) return static_cast<std::size_t>(__builtin_ctzll(z)) >> 3;
+  if (const std::uint64_t z = ZeroBytes(low))
+    return static_cast<std::size_t>(__builtin_ctzll(z)) >> 3;
   std::uint64_t high = 0;
   std::memcpy(&high, room + 8, Capacity - 8);
   // Bytes past the room are loaded as zero: only marks inside it count.
-  const std::uint64_t inside =
-      Capacity == 16 ? ~0ull : (1ull << (8 * (Capacity - 8))) - 1;
+  const std::uint64_t inside = Capacity == 16 ? ~0ull : (1ull << (8 * (Capacity - 8))) - 1;
   if (const std::uint64_t z = ZeroBytes(high) & inside)
     return 8 + (static_cast<std::size_t>(__builtin_ctzll(z)) >> 3);
 #endif
@@ -91,10 +91,20 @@ inline void CopyShort(unsigned char* to, const char* from, std::size_t n) {
 }
 
 // The unsigned integer of a field width, for moving fields as whole words.
-template <unsigned W> struct Word;
-template <> struct Word<2> { typedef std::uint16_t Type; };
-template <> struct Word<4> { typedef std::uint32_t Type; };
-template <> struct Word<8> { typedef std::uint64_t Type; };
+template <unsigned W>
+struct Word;
+template <>
+struct Word<2> {
+  typedef std::uint16_t Type;
+};
+template <>
+struct Word<4> {
+  typedef std::uint32_t Type;
+};
+template <>
+struct Word<8> {
+  typedef std::uint64_t Type;
+};
 
 }  // namespace korimage
 
@@ -110,11 +120,19 @@ public:
   static const int kMaxDepth = 64;
 
   KorImageReader(unsigned char* cursor, int swap)  // trusted
-      : m_cursor(cursor), m_end(0), m_swap(swap != 0), m_checked(false), m_failed(false),
+      : m_cursor(cursor),
+        m_end(0),
+        m_swap(swap != 0),
+        m_checked(false),
+        m_failed(false),
         m_depth(0) {}
   KorImageReader(unsigned char* cursor, unsigned long length, int swap)  // checked
-      : m_cursor(cursor), m_end(cursor ? cursor + length : cursor), m_swap(swap != 0),
-        m_checked(true), m_failed(cursor == 0), m_depth(0) {}
+      : m_cursor(cursor),
+        m_end(cursor ? cursor + length : cursor),
+        m_swap(swap != 0),
+        m_checked(true),
+        m_failed(cursor == 0),
+        m_depth(0) {}
 
   bool Checked() const { return m_checked; }
   bool Failed() const { return m_failed; }
@@ -130,10 +148,14 @@ public:
   // Copies `width` bytes to `out`, reversed when swapping.
   bool GetField(void* out, unsigned width) {
     switch (width) {
-      case 0: return Need(0);
-      case 2: return Get<2>(out);
-      case 4: return Get<4>(out);
-      case 8: return Get<8>(out);
+      case 0:
+        return Need(0);
+      case 2:
+        return Get<2>(out);
+      case 4:
+        return Get<4>(out);
+      case 8:
+        return Get<8>(out);
       default:
         if (!Need(width)) return false;
         std::memcpy(out, m_cursor, width);
@@ -214,8 +236,7 @@ private:
   // The length of the text at `bytes`, of which `left` bytes may be read: false when none of
   // them is zero. Texts of images are mostly short, so the first two words are looked at in
   // line; only a longer text is handed to memchr.
-  static bool BoundedTextLength(const unsigned char* bytes, std::size_t left,
-                                std::size_t& length) {
+  static bool BoundedTextLength(const unsigned char* bytes, std::size_t left, std::size_t& length) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     for (std::size_t at = 0; at < 16 && left - at >= 8; at += 8) {
       std::uint64_t word;

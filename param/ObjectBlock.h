@@ -45,8 +45,8 @@ T** Allocate(std::uint32_t count) {
   const std::size_t most = static_cast<std::size_t>(-1);
   if (count > (most - kHeader - 16) / (sizeof(T) + sizeof(T*))) return 0;
   const std::size_t listBytes = ListBytes<T>(count);
-  unsigned char* block =
-      static_cast<unsigned char*>(KorPlatformHeap().allocate(listBytes + kHeader + count * sizeof(T)));
+  unsigned char* block = static_cast<unsigned char*>(
+      KorPlatformHeap().allocate(listBytes + kHeader + count * sizeof(T)));
   if (!block) return 0;
   unsigned char* header = block + listBytes;
   std::memset(header, 0, kHeader);

@@ -22,8 +22,14 @@
 namespace korimage {
 
 // The exact classes a descriptor's parameter may have.
-enum ParamClass { kOtherClass, kSimpleClass, kSubRangeClass, kSubRangeRealClass,
-                  kSubRangeLRealClass, kEnumClass };
+enum ParamClass {
+  kOtherClass,
+  kSimpleClass,
+  kSubRangeClass,
+  kSubRangeRealClass,
+  kSubRangeLRealClass,
+  kEnumClass
+};
 
 // The class of `p`: kOtherClass for every class not named here, derived ones included,
 // which keep their virtual functions. The type_info objects are compared by address: the
@@ -110,15 +116,20 @@ inline unsigned char* KorParamAccess::SaveBase(Parameter& p, unsigned char* curs
     return PutText(cursor, p.m_pszValue, TextLength(p.m_pszValue));
   }
   switch (ValueWidth(p.m_type)) {
-    case 1: *cursor = p.m_abValue[0]; return cursor + 1;
+    case 1:
+      *cursor = p.m_abValue[0];
+      return cursor + 1;
     case 2: {
       std::uint16_t v;
       std::memcpy(&v, p.m_abValue, 2);
       return PutWord<Swap>(cursor, v);
     }
-    case 4: return Put32<Swap>(cursor, p.m_abValue);
-    case 8: return Put64<Swap>(cursor, p.m_abValue);
-    default: return cursor;
+    case 4:
+      return Put32<Swap>(cursor, p.m_abValue);
+    case 8:
+      return Put64<Swap>(cursor, p.m_abValue);
+    default:
+      return cursor;
   }
 }
 
@@ -145,8 +156,8 @@ inline unsigned char* KorParamAccess::SaveSubRange(ParameterSubRangeLReal& p,
 
 // An enumeration entry: its value and its text (null: the empty text).
 inline unsigned long KorParamAccess::EnumValSize(EnumVal& entry) {
-  return 5 + korimage::SlotTextLength<sizeof entry.m_acTextRoom>(entry.m_pszText,
-                                                                 entry.m_acTextRoom);
+  return 5 +
+         korimage::SlotTextLength<sizeof entry.m_acTextRoom>(entry.m_pszText, entry.m_acTextRoom);
 }
 
 template <bool Swap, bool Wide>
@@ -177,12 +188,17 @@ inline unsigned char* KorParamAccess::SaveEnum(ParameterEnum& p, unsigned char* 
 inline unsigned long KorParamAccess::ParamSize(Parameter& p) {
   using namespace korimage;
   switch (ClassOf(p)) {
-    case kSimpleClass: return BaseSize(p);
+    case kSimpleClass:
+      return BaseSize(p);
     case kSubRangeClass:
-    case kSubRangeRealClass: return BaseSize(p) + 8;
-    case kSubRangeLRealClass: return BaseSize(p) + 16;
-    case kEnumClass: return EnumSize(static_cast<ParameterEnum&>(p));
-    default: return p.GetSize();
+    case kSubRangeRealClass:
+      return BaseSize(p) + 8;
+    case kSubRangeLRealClass:
+      return BaseSize(p) + 16;
+    case kEnumClass:
+      return EnumSize(static_cast<ParameterEnum&>(p));
+    default:
+      return p.GetSize();
   }
 }
 
@@ -192,14 +208,18 @@ template <bool Swap, bool Wide>
 inline unsigned char* KorParamAccess::SaveParam(Parameter& p, unsigned char* cursor) {
   using namespace korimage;
   switch (ClassOf(p)) {
-    case kSimpleClass: return SaveBase<Swap>(p, cursor);
-    case kSubRangeClass: return SaveSubRange<Swap>(static_cast<ParameterSubRange&>(p), cursor);
+    case kSimpleClass:
+      return SaveBase<Swap>(p, cursor);
+    case kSubRangeClass:
+      return SaveSubRange<Swap>(static_cast<ParameterSubRange&>(p), cursor);
     case kSubRangeRealClass:
       return SaveSubRange<Swap>(static_cast<ParameterSubRangeReal&>(p), cursor);
     case kSubRangeLRealClass:
       return SaveSubRange<Swap>(static_cast<ParameterSubRangeLReal&>(p), cursor);
-    case kEnumClass: return SaveEnum<Swap, Wide>(static_cast<ParameterEnum&>(p), cursor);
-    default: return p.Save(cursor, Swap ? 1 : 0);
+    case kEnumClass:
+      return SaveEnum<Swap, Wide>(static_cast<ParameterEnum&>(p), cursor);
+    default:
+      return p.Save(cursor, Swap ? 1 : 0);
   }
 }
 
@@ -221,8 +241,8 @@ inline unsigned char* KorParamAccess::SaveDesc(ParameterDesc& desc, unsigned cha
   using namespace korimage;
   unsigned char* next = Put32<Swap>(cursor + 4, &desc.m_lId);
   next = PutSlotText<sizeof desc.m_acNameRoom, Wide>(next, desc.m_pszName, desc.m_acNameRoom);
-  next = PutSlotText<sizeof desc.m_acCommentRoom, Wide>(next, desc.m_pszComment,
-                                                        desc.m_acCommentRoom);
+  next =
+      PutSlotText<sizeof desc.m_acCommentRoom, Wide>(next, desc.m_pszComment, desc.m_acCommentRoom);
   if (desc.m_pParameter) {
     next = SaveParam<Swap, Wide>(*desc.m_pParameter, next);
   } else {

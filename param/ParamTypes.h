@@ -11,24 +11,24 @@
 
 // How a value of a type is held and shown.
 enum KorParamKind {
-  KPK_NONE,          // no value (PT_NONE)
-  KPK_BOOL,          // one byte, 0 or 1, shown "True" / "False"
-  KPK_SIGNED,        // a two's complement integer, shown in decimal
-  KPK_UNSIGNED,      // an unsigned integer, shown in decimal
-  KPK_BITS,          // an unsigned integer, shown as 16# and all its hexadecimal digits
-  KPK_TIME,          // unsigned milliseconds, shown with "ms"
-  KPK_REAL,          // a binary floating-point number of `width` bytes
-  KPK_STRING,        // a text of its own instead of a value
-  KPK_SUBRANGE,      // a 32-bit signed value between two bounds
-  KPK_SUBRANGE_REAL, // a floating-point value of `width` bytes between two bounds
-  KPK_ENUM,          // a 32-bit entry value
-  KPK_DEVICETABLE,   // a device table and a selected index
+  KPK_NONE,           // no value (PT_NONE)
+  KPK_BOOL,           // one byte, 0 or 1, shown "True" / "False"
+  KPK_SIGNED,         // a two's complement integer, shown in decimal
+  KPK_UNSIGNED,       // an unsigned integer, shown in decimal
+  KPK_BITS,           // an unsigned integer, shown as 16# and all its hexadecimal digits
+  KPK_TIME,           // unsigned milliseconds, shown with "ms"
+  KPK_REAL,           // a binary floating-point number of `width` bytes
+  KPK_STRING,         // a text of its own instead of a value
+  KPK_SUBRANGE,       // a 32-bit signed value between two bounds
+  KPK_SUBRANGE_REAL,  // a floating-point value of `width` bytes between two bounds
+  KPK_ENUM,           // a 32-bit entry value
+  KPK_DEVICETABLE,    // a device table and a selected index
 };
 
 struct KorParamTypeInfo {
   ParameterType code;
-  const char* name;    // the type text of an elementary type; the kind's name otherwise
-  unsigned width;      // bytes of the value in the base image: 0, 1, 2, 4 or 8
+  const char* name;  // the type text of an elementary type; the kind's name otherwise
+  unsigned width;    // bytes of the value in the base image: 0, 1, 2, 4 or 8
   KorParamKind kind;
   // The range of a whole-number value: the integer kinds, BOOL as 0..1, TIME in
   // milliseconds, SUBRANGE and ENUM as 32-bit numbers, DEVICETABLE's index; 0..0 where the

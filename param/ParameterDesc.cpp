@@ -72,46 +72,60 @@ void KorParamAccess::InitDesc(ParameterDesc& desc, const char* name, const char*
 
 // Each constructor builds the parameter in the descriptor's own room when it fits there.
 ParameterDesc::ParameterDesc(long id, char* name, ParameterType type, char* comment)
-    : m_pszName(0), m_pszComment(0), m_lId(KorParamClamp32(id)),
+    : m_pszName(0),
+      m_pszComment(0),
+      m_lId(KorParamClamp32(id)),
       m_pParameter(KorParamAccess::Create(type, m_abParameterRoom)) {
   KorParamAccess::InitDesc(*this, name, comment);
 }
 
 ParameterDesc::ParameterDesc(long id, char* name, long lower, long upper, char* comment)
-    : m_pszName(0), m_pszComment(0), m_lId(KorParamClamp32(id)),
+    : m_pszName(0),
+      m_pszComment(0),
+      m_lId(KorParamClamp32(id)),
       m_pParameter(KorParamAccess::CreateSubRange(lower, upper, m_abParameterRoom)) {
   KorParamAccess::InitDesc(*this, name, comment);
 }
 
 ParameterDesc::ParameterDesc(long id, char* name, float lower, float upper, char* comment)
-    : m_pszName(0), m_pszComment(0), m_lId(KorParamClamp32(id)),
+    : m_pszName(0),
+      m_pszComment(0),
+      m_lId(KorParamClamp32(id)),
       m_pParameter(KorParamAccess::CreateSubRange(lower, upper, m_abParameterRoom)) {
   KorParamAccess::InitDesc(*this, name, comment);
 }
 
 ParameterDesc::ParameterDesc(long id, char* name, double lower, double upper, char* comment)
-    : m_pszName(0), m_pszComment(0), m_lId(KorParamClamp32(id)),
+    : m_pszName(0),
+      m_pszComment(0),
+      m_lId(KorParamClamp32(id)),
       m_pParameter(KorParamAccess::CreateSubRange(lower, upper, m_abParameterRoom)) {
   KorParamAccess::InitDesc(*this, name, comment);
 }
 
 ParameterDesc::ParameterDesc(long id, char* name, ParameterEnum* values, char* comment)
-    : m_pszName(0), m_pszComment(0), m_lId(KorParamClamp32(id)),
+    : m_pszName(0),
+      m_pszComment(0),
+      m_lId(KorParamClamp32(id)),
       m_pParameter(KorParamAccess::CopyEnum(values, m_abParameterRoom)) {
   KorParamAccess::InitDesc(*this, name, comment);
 }
 
 // A copy that starts at the table's first device, like every other copy of a descriptor.
 ParameterDesc::ParameterDesc(long id, char* name, ParameterDeviceTable* table, char* comment)
-    : m_pszName(0), m_pszComment(0), m_lId(KorParamClamp32(id)),
+    : m_pszName(0),
+      m_pszComment(0),
+      m_lId(KorParamClamp32(id)),
       m_pParameter(KorParamAccess::CopyDeviceTable(table, m_abParameterRoom)) {
   KorParamAccess::InitDesc(*this, name, comment);
 }
 
 ParameterDesc::ParameterDesc(const ParameterDesc& other)
-    : m_pszName(0), m_pszComment(0), m_lId(other.m_lId),
-      m_pParameter(other.m_pParameter ? KorParamAccess::Clone(*other.m_pParameter, m_abParameterRoom)
-                                      : 0) {
+    : m_pszName(0),
+      m_pszComment(0),
+      m_lId(other.m_lId),
+      m_pParameter(
+          other.m_pParameter ? KorParamAccess::Clone(*other.m_pParameter, m_abParameterRoom) : 0) {
   KorParamAccess::InitDesc(*this, other.m_pszName, other.m_pszComment);
 }
 
@@ -171,9 +185,7 @@ unsigned char* ParameterDesc::LoadChecked(unsigned char* cursor, unsigned long l
   return 0;
 }
 
-unsigned long ParameterDesc::GetSize() {
-  return KorParamAccess::DescSize(*this);
-}
+unsigned long ParameterDesc::GetSize() { return KorParamAccess::DescSize(*this); }
 
 ParameterType ParameterDesc::GetType() { return m_pParameter ? m_pParameter->GetType() : PT_NONE; }
 

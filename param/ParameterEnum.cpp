@@ -61,8 +61,7 @@ bool KorParamAccess::ReadEnum(ParameterEnum& p, KorImageReader& reader) {
   return true;
 }
 
-ParameterEnum::ParameterEnum()
-    : Parameter(PT_ENUM), m_nCount(0), m_nCapacity(0), m_ppValues(0) {}
+ParameterEnum::ParameterEnum() : Parameter(PT_ENUM), m_nCount(0), m_nCapacity(0), m_ppValues(0) {}
 
 ParameterEnum::ParameterEnum(const ParameterEnum& other)
     : Parameter(other), m_nCount(0), m_nCapacity(0), m_ppValues(0) {
@@ -118,13 +117,15 @@ char* ParameterEnum::GetValueText() {
 
 void ParameterEnum::SetValue(char* text) {
   const unsigned long index = Find(text);
-  if (index < m_nCount) Access::SetValue(*this, static_cast<std::int32_t>(m_ppValues[index]->GetValue()));
+  if (index < m_nCount)
+    Access::SetValue(*this, static_cast<std::int32_t>(m_ppValues[index]->GetValue()));
 }
 
 void ParameterEnum::Inc(long step) {
   if (!m_nCount) return;
   const std::int32_t s = KorParamStep32(step);
-  const std::uint32_t position = static_cast<std::uint32_t>(Find(Access::Value<std::int32_t>(*this)));
+  const std::uint32_t position =
+      static_cast<std::uint32_t>(Find(Access::Value<std::int32_t>(*this)));
   const std::uint32_t next = position + static_cast<std::uint32_t>(s);
   EnumVal* entry;
   if (next < m_nCount)

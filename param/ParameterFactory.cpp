@@ -28,12 +28,18 @@ T* Make(void* room, Args&&... args) {
 
 Parameter* KorParamAccess::Create(ParameterType code, void* room) {
   switch (code) {
-    case PT_SUBRANGE: return Make<ParameterSubRange>(room, 0L, 0L);
-    case PT_SUBRANGE_REAL: return Make<ParameterSubRangeReal>(room, 0.0f, 0.0f);
-    case PT_SUBRANGE_LREAL: return Make<ParameterSubRangeLReal>(room, 0.0, 0.0);
-    case PT_ENUM: return Make<ParameterEnum>(room);
-    case PT_DEVICETABLE: return Make<ParameterDeviceTable>(room);
-    default: return Make<ParameterSimple>(room, code);
+    case PT_SUBRANGE:
+      return Make<ParameterSubRange>(room, 0L, 0L);
+    case PT_SUBRANGE_REAL:
+      return Make<ParameterSubRangeReal>(room, 0.0f, 0.0f);
+    case PT_SUBRANGE_LREAL:
+      return Make<ParameterSubRangeLReal>(room, 0.0, 0.0);
+    case PT_ENUM:
+      return Make<ParameterEnum>(room);
+    case PT_DEVICETABLE:
+      return Make<ParameterDeviceTable>(room);
+    default:
+      return Make<ParameterSimple>(room, code);
   }
 }
 
@@ -52,7 +58,8 @@ Parameter* KorParamAccess::CopyEnum(ParameterEnum* values, void* room) {
 // The selection is not part of a device table's image, so a descriptor's copy of one
 // starts at the first device, as a copy made through the image would.
 Parameter* KorParamAccess::CopyDeviceTable(ParameterDeviceTable* table, void* room) {
-  ParameterDeviceTable* copy = table ? Make<ParameterDeviceTable>(room, *table) : Make<ParameterDeviceTable>(room);
+  ParameterDeviceTable* copy =
+      table ? Make<ParameterDeviceTable>(room, *table) : Make<ParameterDeviceTable>(room);
   if (copy) SetValue(*copy, static_cast<std::uint64_t>(0));
   return copy;
 }
@@ -76,18 +83,24 @@ Parameter* KorParamAccess::ReadNew(KorImageReader& reader, void* room) {
   // Create made the class of the code, so its reader is known without asking the object.
   bool ok;
   switch (code) {
-    case PT_SUBRANGE: ok = ReadSubRange(*static_cast<ParameterSubRange*>(p), reader); break;
+    case PT_SUBRANGE:
+      ok = ReadSubRange(*static_cast<ParameterSubRange*>(p), reader);
+      break;
     case PT_SUBRANGE_REAL:
       ok = ReadSubRangeReal(*static_cast<ParameterSubRangeReal*>(p), reader);
       break;
     case PT_SUBRANGE_LREAL:
       ok = ReadSubRangeLReal(*static_cast<ParameterSubRangeLReal*>(p), reader);
       break;
-    case PT_ENUM: ok = ReadEnum(*static_cast<ParameterEnum*>(p), reader); break;
+    case PT_ENUM:
+      ok = ReadEnum(*static_cast<ParameterEnum*>(p), reader);
+      break;
     case PT_DEVICETABLE:
       ok = KorDeviceAccess::ReadDeviceTableParam(*static_cast<ParameterDeviceTable*>(p), reader);
       break;
-    default: ok = ReadBase(*p, reader); break;
+    default:
+      ok = ReadBase(*p, reader);
+      break;
   }
   if (!ok) {
     Destroy(p, room);
@@ -160,18 +173,21 @@ bool KorParamAccess::CopiedWhole(Parameter& copy, Parameter& source) {
     ParameterEnum* c = dynamic_cast<ParameterEnum*>(&copy);
     if (!c || c->m_nCount != e->m_nCount) return false;
     for (unsigned int i = 0; i < e->m_nCount; ++i)
-      if (e->m_ppValues[i]->m_pszText && *e->m_ppValues[i]->m_pszText && !c->m_ppValues[i]->m_pszText)
+      if (e->m_ppValues[i]->m_pszText && *e->m_ppValues[i]->m_pszText &&
+          !c->m_ppValues[i]->m_pszText)
         return false;
     return true;
   }
   if (ParameterDeviceTable* t = dynamic_cast<ParameterDeviceTable*>(&source)) {
     ParameterDeviceTable* c = dynamic_cast<ParameterDeviceTable*>(&copy);
     if (!c) return false;
-    return (c->m_pTable ? c->m_pTable->GetCount() : 0) == (t->m_pTable ? t->m_pTable->GetCount() : 0);
+    return (c->m_pTable ? c->m_pTable->GetCount() : 0) ==
+           (t->m_pTable ? t->m_pTable->GetCount() : 0);
   }
   if (dynamic_cast<ParameterSimple*>(&source) || dynamic_cast<ParameterSubRange*>(&source) ||
-      dynamic_cast<ParameterSubRangeReal*>(&source) || dynamic_cast<ParameterSubRangeLReal*>(&source))
-    return true;  // values only, besides the text checked above
+      dynamic_cast<ParameterSubRangeReal*>(&source) ||
+      dynamic_cast<ParameterSubRangeLReal*>(&source))
+    return true;                              // values only, besides the text checked above
   return copy.GetSize() == source.GetSize();  // a class copied through its image
 }
 

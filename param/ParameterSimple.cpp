@@ -44,10 +44,17 @@ char* Formatted(const char* format, T value) {
 // Stores an integer in `width` bytes (1, 2 or 4) from its low bits.
 void StoreInteger(Parameter& p, unsigned width, std::int64_t value) {
   switch (width) {
-    case 1: Access::SetValue(p, static_cast<std::uint8_t>(value)); break;
-    case 2: Access::SetValue(p, static_cast<std::uint16_t>(value)); break;
-    case 4: Access::SetValue(p, static_cast<std::uint32_t>(value)); break;
-    default: break;
+    case 1:
+      Access::SetValue(p, static_cast<std::uint8_t>(value));
+      break;
+    case 2:
+      Access::SetValue(p, static_cast<std::uint16_t>(value));
+      break;
+    case 4:
+      Access::SetValue(p, static_cast<std::uint32_t>(value));
+      break;
+    default:
+      break;
   }
 }
 
@@ -70,8 +77,13 @@ const KorParamTypeInfo* ElementaryType(int code) {
   const KorParamTypeInfo* row = KorParamType(code);
   if (!row) return nullptr;
   switch (row->kind) {
-    case KPK_BOOL: case KPK_SIGNED: case KPK_UNSIGNED: case KPK_BITS: case KPK_TIME:
-    case KPK_REAL: case KPK_STRING:
+    case KPK_BOOL:
+    case KPK_SIGNED:
+    case KPK_UNSIGNED:
+    case KPK_BITS:
+    case KPK_TIME:
+    case KPK_REAL:
+    case KPK_STRING:
       return row;
     default:
       return nullptr;
@@ -117,12 +129,15 @@ char* ParameterSimple::GetValueText() {
     case KPK_SIGNED:
       return Formatted("%ld", static_cast<long>(StoredInteger(*this, row->width, true)));
     case KPK_BITS:  // every hexadecimal digit of the width
-      return Formatted(row->width == 1 ? "16#%02lX" : row->width == 2 ? "16#%04lX" : "16#%08lX",
+      return Formatted(row->width == 1   ? "16#%02lX"
+                       : row->width == 2 ? "16#%04lX"
+                                         : "16#%08lX",
                        static_cast<unsigned long>(StoredInteger(*this, row->width, false)));
     case KPK_UNSIGNED:
       return Formatted("%lu", static_cast<unsigned long>(StoredInteger(*this, row->width, false)));
     case KPK_TIME:
-      return Formatted("%lums", static_cast<unsigned long>(StoredInteger(*this, row->width, false)));
+      return Formatted("%lums",
+                       static_cast<unsigned long>(StoredInteger(*this, row->width, false)));
     case KPK_REAL:
       return row->width == 4 ? RealText(Access::Value<float>(*this))
                              : RealText(Access::Value<double>(*this));

@@ -87,8 +87,8 @@ int IcmpDllPingEngine::Check(char* host, unsigned long* roundTrip) {
 
   KorClockOps& clock = KorPlatformClock();
   uint32_t start = clock.tick();
-  uint32_t replies = m_pfnSend(handle, address, request, static_cast<uint16_t>(m_nDataSize), m_pOptions,
-                               reply, kReplySize, kWait);
+  uint32_t replies = m_pfnSend(handle, address, request, static_cast<uint16_t>(m_nDataSize),
+                               m_pOptions, reply, kReplySize, kWait);
   const bool answered = AnyEchoReply(reply, replies);
   if (answered && roundTrip) {
     uint32_t elapsed = clock.tick() - start;

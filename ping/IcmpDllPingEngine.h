@@ -7,10 +7,10 @@
 
 class IcmpDllPingEngine : public PingEngine {
 public:
-  static const int kDataSize = 32;        // payload bytes of the request
-  static const int kReplySize = 8220;     // bytes of the reply buffer
-  static const uint32_t kWait = 5000;     // reply wait, milliseconds
-  static const unsigned char kTtl = 64;   // time to live of the request
+  static const int kDataSize = 32;       // payload bytes of the request
+  static const int kReplySize = 8220;    // bytes of the reply buffer
+  static const uint32_t kWait = 5000;    // reply wait, milliseconds
+  static const unsigned char kTtl = 64;  // time to live of the request
 
   IcmpDllPingEngine();
   // Starts the sockets library (version 2.2) when asked, loads the helper library and
@@ -23,13 +23,13 @@ public:
 private:
   void ReleaseAll();
 
-  KorIcmpLibrary* m_hLibrary;     // the helper library once loaded
-  int32_t m_nDataSize;            // payload size, 32
-  KorIcmpOptions* m_pOptions;     // option block of the check in progress, else null
+  KorIcmpLibrary* m_hLibrary;  // the helper library once loaded
+  int32_t m_nDataSize;         // payload size, 32
+  KorIcmpOptions* m_pOptions;  // option block of the check in progress, else null
   KorIcmpCreateFileFn m_pfnCreate;
   KorIcmpCloseHandleFn m_pfnClose;
   KorIcmpSendEchoFn m_pfnSend;
-  int32_t m_nStarted;             // 1 when this engine started the sockets library
+  int32_t m_nStarted;  // 1 when this engine started the sockets library
 };
 
 #endif

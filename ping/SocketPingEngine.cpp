@@ -71,7 +71,8 @@ int SocketPingEngine::Init(int startSockets) {
   KorSocket socket = protocol < 0 ? kKorNoSocket : net.openRaw(protocol);
   if (socket == kKorNoSocket) return m_nReady = 0;
   if (net.setTimeout(socket, KOR_NET_SEND_TIMEOUT, m_nTimeout) != 0 ||
-      net.setTimeout(socket, KOR_NET_RECEIVE_TIMEOUT, m_nTimeout) != 0 || net.setNonBlocking(socket) != 0) {
+      net.setTimeout(socket, KOR_NET_RECEIVE_TIMEOUT, m_nTimeout) != 0 ||
+      net.setNonBlocking(socket) != 0) {
     net.close(socket);  // half set up: of no further use
     return m_nReady = 0;
   }

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 struct KorClockOps {
-  uint32_t (*tick)();                  // milliseconds since an arbitrary start, wrapping at 2^32
+  uint32_t (*tick)();                    // milliseconds since an arbitrary start, wrapping at 2^32
   void (*sleep)(uint32_t milliseconds);  // blocks the calling thread
-  uint32_t (*processId)();             // identifier of the current process
+  uint32_t (*processId)();               // identifier of the current process
 };
 
 // The operations in use. Tests may replace entries and must restore them.

@@ -13,10 +13,10 @@ enum { KOR_FILE_NONE = -1 };
 
 // Open flags, with the values of the Windows OpenFile flags of the same name.
 enum : unsigned int {
-  KOR_OF_READ = 0x0000,            // read only
-  KOR_OF_READWRITE = 0x0002,       // read and write
-  KOR_OF_SHARE_DENY_NONE = 0x0040, // others may read and write meanwhile
-  KOR_OF_CREATE = 0x1000,          // create the file, or empty an existing one
+  KOR_OF_READ = 0x0000,             // read only
+  KOR_OF_READWRITE = 0x0002,        // read and write
+  KOR_OF_SHARE_DENY_NONE = 0x0040,  // others may read and write meanwhile
+  KOR_OF_CREATE = 0x1000,           // create the file, or empty an existing one
 };
 
 // Seek origins.

@@ -73,7 +73,8 @@ template <typename T, typename Release = KorReleaseToHeap>
 bool KorResizeArray(T*& items, std::uint32_t count, std::uint64_t capacity,
                     Release release = Release()) {
   if (capacity < count || capacity > 0xFFFFFFFFull / sizeof(T)) return false;
-  T* grown = static_cast<T*>(KorPlatformHeap().allocate(static_cast<std::size_t>(capacity) * sizeof(T)));
+  T* grown =
+      static_cast<T*>(KorPlatformHeap().allocate(static_cast<std::size_t>(capacity) * sizeof(T)));
   if (!grown) return false;
   if (count) std::memcpy(grown, items, count * sizeof(T));
   if (items) release(items);

@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #if defined(_WIN32) && !defined(_WIN64)
-#  define KORUTIL_WINAPI __stdcall
+#define KORUTIL_WINAPI __stdcall
 #else
-#  define KORUTIL_WINAPI
+#define KORUTIL_WINAPI
 #endif
 
 struct KorIcmpLibrary;  // a loaded helper library
@@ -32,10 +32,10 @@ struct KorIcmpOptions {
 // One reply record as IcmpSendEcho writes it into the reply buffer (ICMP_ECHO_REPLY); the
 // records of several replies follow each other at this size.
 struct KorIcmpEchoReply {
-  uint32_t address;        // sender, network order in memory
-  uint32_t status;         // KOR_ICMP_SUCCESS for an echo reply; else unreachable, TTL expired...
-  uint32_t roundTrip;      // milliseconds
-  uint16_t dataSize;       // echoed bytes at `data`
+  uint32_t address;    // sender, network order in memory
+  uint32_t status;     // KOR_ICMP_SUCCESS for an echo reply; else unreachable, TTL expired...
+  uint32_t roundTrip;  // milliseconds
+  uint16_t dataSize;   // echoed bytes at `data`
   uint16_t reserved;
   void* data;              // the echoed bytes, inside the reply buffer
   KorIcmpOptions options;  // the reply's IP options

@@ -8,7 +8,7 @@
 struct KorLock;
 
 struct KorLockOps {
-  KorLock* (*create)();         // a new unlocked lock, or null when none can be had
+  KorLock* (*create)();          // a new unlocked lock, or null when none can be had
   void (*enter)(KorLock* lock);  // waits for the lock; the owner may enter again
   void (*leave)(KorLock* lock);
   void (*destroy)(KorLock* lock);  // the lock must not be held

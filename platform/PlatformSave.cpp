@@ -53,7 +53,8 @@ void Restore(KorFileOps& ops, KorFile file, const char* old, long oldSize) {
 // after the first byte was overwritten can put them back.
 Outcome SaveInPlace(KorFileOps& ops, const char* target, bool exists, const void* data, long size,
                     int* error) {
-  const unsigned int flags = KOR_OF_READWRITE | KOR_OF_SHARE_DENY_NONE | (exists ? 0u : KOR_OF_CREATE);
+  const unsigned int flags =
+      KOR_OF_READWRITE | KOR_OF_SHARE_DENY_NONE | (exists ? 0u : KOR_OF_CREATE);
   KorFile file = ops.open(target, flags);
   if (file == KOR_FILE_NONE) {
     *error = ops.lastError();
@@ -109,7 +110,8 @@ int KorSaveFile(const char* path, const void* data, long size, int* error) {
   // A file with other names would keep its old contents under them if replaced. A new
   // file is written where it goes, with the permissions new files get; a failure removes it.
   if (facts.exists && facts.links <= 1) outcome = SaveBeside(ops, target, data, size, error);
-  if (outcome == kNotReplaced) outcome = SaveInPlace(ops, target, facts.exists != 0, data, size, error);
+  if (outcome == kNotReplaced)
+    outcome = SaveInPlace(ops, target, facts.exists != 0, data, size, error);
   if (outcome == kSaved) *error = 0;
   return outcome == kSaved ? 1 : 0;
 }

@@ -2,7 +2,7 @@
 #include "platform/PlatformTables.h"
 
 KorPlatformTables KorPlatformCurrentTables() {
-  return {KorPlatformClock(),   KorPlatformFile(), KorPlatformHeap(),    KorPlatformIcmp(),
+  return {KorPlatformClock(),   KorPlatformFile(),   KorPlatformHeap(),    KorPlatformIcmp(),
           KorPlatformLock(),    KorPlatformMemory(), KorPlatformMessage(), KorPlatformNet(),
           KorPlatformStrings(), KorPlatformWindows()};
 }

@@ -15,14 +15,17 @@ namespace {
 
 Catalogue FromJson(const py::object& text, const std::string& codepage) {
   std::string bytes;
-  if (py::isinstance<py::str>(text)) bytes = text.cast<std::string>();
+  if (py::isinstance<py::str>(text))
+    bytes = text.cast<std::string>();
   else if (py::isinstance<py::bytes>(text) || py::isinstance<py::bytearray>(text))
     bytes = py::bytes(text).cast<std::string>();
-  else throw py::type_error("from_json takes the JSON text as str or bytes");
+  else
+    throw py::type_error("from_json takes the JSON text as str or bytes");
   Catalogue catalogue{std::make_shared<Tree>()};
   catalogue.tree->page = CodePageFromPython(codepage);
   std::string error;
-  if (!TableFromJsonText(bytes, "the JSON text", catalogue.tree->page, catalogue.tree->table, &error))
+  if (!TableFromJsonText(bytes, "the JSON text", catalogue.tree->page, catalogue.tree->table,
+                         &error))
     RaiseFormatError(error, std::string::npos);
   return catalogue;
 }
@@ -63,9 +66,11 @@ void RegisterFunctions(py::module_& m) {
       .def_readonly("old", &CatalogChange::before, "The old value as text (\"\" for an addition).")
       .def_readonly("new", &CatalogChange::after, "The new value as text (\"\" for a removal).")
       .def("__str__", &ChangeLine)
-      .def("__eq__", [](const CatalogChange& a, const CatalogChange& b) {
-        return a.path == b.path && a.change == b.change && a.before == b.before && a.after == b.after;
-      })
+      .def("__eq__",
+           [](const CatalogChange& a, const CatalogChange& b) {
+             return a.path == b.path && a.change == b.change && a.before == b.before &&
+                    a.after == b.after;
+           })
       .def("__repr__", [](const CatalogChange& c) {
         return "<korutil.Change " + std::string(py::repr(py::str(ChangeLine(c)))) + ">";
       });

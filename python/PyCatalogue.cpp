@@ -31,8 +31,10 @@ ParameterRef Find(const Catalogue& c, const py::handle& pathText) {
 void Save(const Catalogue& c, const py::object& pathArg, const py::object& swap,
           const py::object& encoded) {
   std::string path = c.tree->path;
-  if (!pathArg.is_none()) path = py::str(py::module_::import("os").attr("fspath")(pathArg)).cast<std::string>();
-  if (path.empty()) throw py::value_error("the catalogue was not read from a file; give save() a path");
+  if (!pathArg.is_none())
+    path = py::str(py::module_::import("os").attr("fspath")(pathArg)).cast<std::string>();
+  if (path.empty())
+    throw py::value_error("the catalogue was not read from a file; give save() a path");
   CatalogForm form = c.tree->form;
   if (!swap.is_none()) form.swap = swap.cast<bool>();
   if (!encoded.is_none()) form.encoded = encoded.cast<bool>();
@@ -71,8 +73,8 @@ py::list Walk(const Catalogue& c) {
 
 }  // namespace
 
-Catalogue LoadCatalogue(const py::object& source, const py::object& swap,
-                        const py::object& encoded, CodePage page) {
+Catalogue LoadCatalogue(const py::object& source, const py::object& swap, const py::object& encoded,
+                        CodePage page) {
   FormChoice choice;
   choice.swap = Choice(swap);
   choice.encoded = Choice(encoded);
@@ -126,25 +128,30 @@ void RegisterCatalogue(py::module_& m) {
             return py::str(c.tree->path);
           },
           "The file it was read from or last saved to; None for none.")
-      .def_property_readonly("swap", [](const Catalogue& c) { return c.tree->form.swap; },
-                             "Whether it is stored in the other byte order.")
-      .def_property_readonly("encoded", [](const Catalogue& c) { return c.tree->form.encoded; },
-                             "Whether it is stored scrambled.")
-      .def_property_readonly("codepage", [](const Catalogue& c) { return CodePageName(c.tree->page); },
-                             "The code page of its texts: cp1252, latin1 or utf8.")
-      .def("add_device",
-           [](const Catalogue& c, py::args args, py::kwargs kwargs) {
-             return py::cast(Devices(c)).attr("add_device")(*args, **kwargs);
-           },
-           "Adds a device at the top; the same as devices.add_device(name, project=None, "
-           "instance=None, *, info=None, guid=None, flags=0, address=0, dwords=0).")
+      .def_property_readonly(
+          "swap", [](const Catalogue& c) { return c.tree->form.swap; },
+          "Whether it is stored in the other byte order.")
+      .def_property_readonly(
+          "encoded", [](const Catalogue& c) { return c.tree->form.encoded; },
+          "Whether it is stored scrambled.")
+      .def_property_readonly(
+          "codepage", [](const Catalogue& c) { return CodePageName(c.tree->page); },
+          "The code page of its texts: cp1252, latin1 or utf8.")
+      .def(
+          "add_device",
+          [](const Catalogue& c, py::args args, py::kwargs kwargs) {
+            return py::cast(Devices(c)).attr("add_device")(*args, **kwargs);
+          },
+          "Adds a device at the top; the same as devices.add_device(name, project=None, "
+          "instance=None, *, info=None, guid=None, flags=0, address=0, dwords=0).")
       .def("find", &Find, py::arg("path"),
            "The parameter a path names: \"Pump/Speed\", \"Pump[P-101]/Speed\", "
            "\"Pump[Plant1:P-101]/Speed\", \"Pump/Sensors/Sensor[S-2]/Enabled\", "
            "\"Pump/#3\". LookupError when nothing matches or several devices do (listing "
            "them); ValueError when the text is no path.")
-      .def("walk", [](const Catalogue& c) { return py::iter(Walk(c)); },
-           "Every device, nested ones included, depth first, as (path, Device) pairs.")
+      .def(
+          "walk", [](const Catalogue& c) { return py::iter(Walk(c)); },
+          "Every device, nested ones included, depth first, as (path, Device) pairs.")
       .def("save", &Save, py::arg("path") = py::none(), py::kw_only(), py::arg("swap") = py::none(),
            py::arg("encoded") = py::none(),
            "Saves safely in the stored form it was read in (or as swap and encoded say): the "
@@ -155,27 +162,30 @@ void RegisterCatalogue(py::module_& m) {
            "The stored bytes in the form asked for.")
       .def("__len__", [](const Catalogue& c) { return c.tree->table.GetCount(); })
       .def("__iter__", [](const Catalogue& c) { return py::iter(py::cast(Devices(c))); })
-      .def("__getitem__", [](const Catalogue& c, const py::object& key) {
-        return py::cast(Devices(c)).attr("__getitem__")(key);
-      })
-      .def("__contains__",
-           [](const Catalogue& c, const py::object& path) {
-             if (!py::isinstance<py::str>(path)) return false;
-             try {
-               Find(c, path);
-               return true;
-             } catch (const py::error_already_set& e) {
-               if (!e.matches(PyExc_LookupError)) throw;
-               return false;
-             } catch (const py::value_error&) {
-               return false;
-             }
-           },
-           "Whether a path names exactly one parameter.")
+      .def("__getitem__",
+           [](const Catalogue& c, const py::object& key) {
+             return py::cast(Devices(c)).attr("__getitem__")(key);
+           })
+      .def(
+          "__contains__",
+          [](const Catalogue& c, const py::object& path) {
+            if (!py::isinstance<py::str>(path)) return false;
+            try {
+              Find(c, path);
+              return true;
+            } catch (const py::error_already_set& e) {
+              if (!e.matches(PyExc_LookupError)) throw;
+              return false;
+            } catch (const py::value_error&) {
+              return false;
+            }
+          },
+          "Whether a path names exactly one parameter.")
       .def("__enter__", [](const py::object& self) { return self; })
       .def("__exit__",
            [](const Catalogue& c, const py::object& type, const py::object&, const py::object&) {
-             if (type.is_none() && !c.tree->path.empty()) Save(c, py::none(), py::none(), py::none());
+             if (type.is_none() && !c.tree->path.empty())
+               Save(c, py::none(), py::none(), py::none());
              return false;
            })
       .def("__repr__", [](const Catalogue& c) {
@@ -189,7 +199,9 @@ void RegisterCatalogue(py::module_& m) {
   m.def(
       "load",
       [](const py::object& source, const py::object& swap, const py::object& encoded,
-         const std::string& codepage) { return LoadCatalogue(source, swap, encoded, CodePageFromPython(codepage)); },
+         const std::string& codepage) {
+        return LoadCatalogue(source, swap, encoded, CodePageFromPython(codepage));
+      },
       py::arg("path_or_bytes"), py::kw_only(), py::arg("swap") = py::none(),
       py::arg("encoded") = py::none(), py::arg("codepage") = "cp1252",
       "Reads a catalogue from a file (a path) or from bytes. The stored form (byte order, "

@@ -100,7 +100,8 @@ DeviceRef AddDevice(const TableRef& r, const py::object& name, const py::object&
 
 unsigned long Index(long long index, unsigned long count) {
   if (index < 0) index += count;
-  if (index < 0 || index >= static_cast<long long>(count)) throw py::index_error("device index out of range");
+  if (index < 0 || index >= static_cast<long long>(count))
+    throw py::index_error("device index out of range");
   return static_cast<unsigned long>(index);
 }
 
@@ -109,7 +110,8 @@ bool SameName(const char* own, const std::string& name) {
   const std::string text = own ? own : "";
   if (text.size() != name.size()) return false;
   for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(name[i]);
+    const unsigned char a = static_cast<unsigned char>(text[i]),
+                        b = static_cast<unsigned char>(name[i]);
     if ((a < 128 ? std::tolower(a) : a) != (b < 128 ? std::tolower(b) : b)) return false;
   }
   return true;
@@ -126,8 +128,10 @@ DeviceDescription* DeviceNamed(const TableRef& r, const std::string& utf8) {
   if (found.empty()) throw py::key_error(utf8);
   if (found.size() > 1) {
     std::string list;
-    for (DeviceDescription* device : found) list += (list.empty() ? "" : ", ") + DeviceLabel(*device, r.tree->page);
-    RaiseLookupError("\"" + utf8 + "\" names " + std::to_string(found.size()) + " devices: " + list);
+    for (DeviceDescription* device : found)
+      list += (list.empty() ? "" : ", ") + DeviceLabel(*device, r.tree->page);
+    RaiseLookupError("\"" + utf8 + "\" names " + std::to_string(found.size()) +
+                     " devices: " + list);
   }
   return found[0];
 }
@@ -147,7 +151,8 @@ ParameterDesc* ParameterAt(const ParametersRef& r, const py::handle& key) {
     if (index < 0 || index >= count) throw py::index_error("parameter index out of range");
     return device.GetParameter(static_cast<unsigned long>(index));
   }
-  if (!py::isinstance<py::str>(key)) throw py::type_error("parameters are taken by index, name or \"#id\"");
+  if (!py::isinstance<py::str>(key))
+    throw py::type_error("parameters are taken by index, name or \"#id\"");
   const std::string utf8 = key.cast<std::string>();
   if (!utf8.empty() && utf8[0] == '#') {
     char* end = nullptr;
@@ -173,7 +178,8 @@ ParameterRef AddParameter(const DeviceRef& r, long long id, const py::object& na
   std::vector<char> c = TextBuffer(OptionalText(comment, page, "the comment"));
   char* nameText = name.is_none() ? nullptr : n.data();
   char* commentText = comment.is_none() ? nullptr : c.data();
-  const bool subrange = type == PT_SUBRANGE || type == PT_SUBRANGE_REAL || type == PT_SUBRANGE_LREAL;
+  const bool subrange =
+      type == PT_SUBRANGE || type == PT_SUBRANGE_REAL || type == PT_SUBRANGE_LREAL;
   if (subrange && (lower.is_none() || upper.is_none()))
     throw py::type_error("a subrange needs lower and upper");
   if (!subrange && (!lower.is_none() || !upper.is_none()))
@@ -208,7 +214,8 @@ ParameterRef AddParameter(const DeviceRef& r, long long id, const py::object& na
           py::object text = py::reinterpret_borrow<py::object>(entry);
           if (py::isinstance<py::tuple>(entry)) {
             py::tuple pair = py::reinterpret_borrow<py::tuple>(entry);
-            if (pair.size() != 2) throw py::type_error("an entry is a text or a (number, text) pair");
+            if (pair.size() != 2)
+              throw py::type_error("an entry is a text or a (number, text) pair");
             const long long given = pair[0].cast<long long>();
             if (given < INT32_MIN || given > INT32_MAX)
               throw py::value_error("an entry's number is a 32-bit number");
@@ -251,7 +258,9 @@ void RegisterDevice(py::module_& m) {
              return DeviceRef{r.tree, r.table->GetDevice(Index(index, r.table->GetCount()))};
            })
       .def("__getitem__",
-           [](const TableRef& r, const std::string& name) { return DeviceRef{r.tree, DeviceNamed(r, name)}; })
+           [](const TableRef& r, const std::string& name) {
+             return DeviceRef{r.tree, DeviceNamed(r, name)};
+           })
       .def("__delitem__",
            [](const TableRef& r, long long index) {
              Detach(r, r.table->GetDevice(Index(index, r.table->GetCount())));
@@ -266,9 +275,11 @@ void RegisterDevice(py::module_& m) {
       .def("__contains__",
            [](const TableRef& r, const py::object& item) {
              if (py::isinstance<DeviceRef>(item))
-               return r.table->FindDevice(item.cast<const DeviceRef&>().device) < r.table->GetCount();
+               return r.table->FindDevice(item.cast<const DeviceRef&>().device) <
+                      r.table->GetCount();
              if (!py::isinstance<py::str>(item)) return false;
-             std::vector<char> name = TextBuffer(TextFromPython(item, r.tree->page, "the device name"));
+             std::vector<char> name =
+                 TextBuffer(TextFromPython(item, r.tree->page, "the device name"));
              return r.table->FindDevice(name.data(), nullptr, nullptr) < r.table->GetCount();
            })
       .def("add_device", &AddDevice, py::arg("name"), py::arg("project") = py::none(),
@@ -296,16 +307,18 @@ void RegisterDevice(py::module_& m) {
           "Takes the device out of the table. A Device object that Python holds stays valid.")
       .def("__repr__", [](const TableRef& r) {
         const unsigned long count = r.table->GetCount();
-        return "<korutil.Devices, " + std::to_string(count) + (count == 1 ? " device>" : " devices>");
+        return "<korutil.Devices, " + std::to_string(count) +
+               (count == 1 ? " device>" : " devices>");
       });
 
   py::class_<ParametersRef>(m, "Parameters",
                             "The parameters of a device, list-like: by index, by name (letter "
                             "case ignored) or by \"#id\".")
       .def("__len__", [](const ParametersRef& r) { return r.device->GetCount(); })
-      .def("__getitem__", [](const ParametersRef& r, const py::object& key) {
-        return ParameterRef{r.tree, ParameterAt(r, key)};
-      })
+      .def("__getitem__",
+           [](const ParametersRef& r, const py::object& key) {
+             return ParameterRef{r.tree, ParameterAt(r, key)};
+           })
       .def("__iter__",
            [](const ParametersRef& r) {
              py::list list;
@@ -332,28 +345,39 @@ void RegisterDevice(py::module_& m) {
            })
       .def("__repr__", [](const ParametersRef& r) {
         const unsigned long count = r.device->GetCount();
-        return "<korutil.Parameters, " + std::to_string(count) + (count == 1 ? " parameter>" : " parameters>");
+        return "<korutil.Parameters, " + std::to_string(count) +
+               (count == 1 ? " parameter>" : " parameters>");
       });
 
   py::class_<DeviceRef>(m, "Device",
                         "One device of a catalogue. It stays valid while Python holds it, also "
                         "after it was removed from its table or its catalogue was dropped.")
       .def_property(
-          "name", [](const DeviceRef& r) { return TextToPython(r.device->GetName(), r.tree->page); },
-          [](const DeviceRef& r, const py::object& v) { SetText<&DeviceDescription::SetName>(r, v, "the name"); })
+          "name",
+          [](const DeviceRef& r) { return TextToPython(r.device->GetName(), r.tree->page); },
+          [](const DeviceRef& r, const py::object& v) {
+            SetText<&DeviceDescription::SetName>(r, v, "the name");
+          })
       .def_property(
-          "project", [](const DeviceRef& r) { return TextToPython(r.device->GetProjectName(), r.tree->page); },
+          "project",
+          [](const DeviceRef& r) { return TextToPython(r.device->GetProjectName(), r.tree->page); },
           [](const DeviceRef& r, const py::object& v) {
             SetText<&DeviceDescription::SetProjectName>(r, v, "the project name");
           })
       .def_property(
-          "instance", [](const DeviceRef& r) { return TextToPython(r.device->GetInstanceName(), r.tree->page); },
+          "instance",
+          [](const DeviceRef& r) {
+            return TextToPython(r.device->GetInstanceName(), r.tree->page);
+          },
           [](const DeviceRef& r, const py::object& v) {
             SetText<&DeviceDescription::SetInstanceName>(r, v, "the instance name");
           })
       .def_property(
-          "info", [](const DeviceRef& r) { return TextToPython(r.device->GetInfoText(), r.tree->page); },
-          [](const DeviceRef& r, const py::object& v) { SetText<&DeviceDescription::SetInfoText>(r, v, "the info text"); })
+          "info",
+          [](const DeviceRef& r) { return TextToPython(r.device->GetInfoText(), r.tree->page); },
+          [](const DeviceRef& r, const py::object& v) {
+            SetText<&DeviceDescription::SetInfoText>(r, v, "the info text");
+          })
       .def_property(
           "guid", [](const DeviceRef& r) { return GuidToPython(*r.device); },
           [](const DeviceRef& r, const py::object& v) {
@@ -370,19 +394,27 @@ void RegisterDevice(py::module_& m) {
           },
           "The flag word (32 bits).")
       .def_property(
-          "address", [](const DeviceRef& r) { return static_cast<uint32_t>(r.device->GetAddress()); },
-          [](const DeviceRef& r, const py::object& v) { r.device->SetAddress(Word(v, "the address")); })
+          "address",
+          [](const DeviceRef& r) { return static_cast<uint32_t>(r.device->GetAddress()); },
+          [](const DeviceRef& r, const py::object& v) {
+            r.device->SetAddress(Word(v, "the address"));
+          })
       .def_property(
-          "dwords", [](const DeviceRef& r) { return static_cast<uint32_t>(r.device->GetNumOfDWords()); },
+          "dwords",
+          [](const DeviceRef& r) { return static_cast<uint32_t>(r.device->GetNumOfDWords()); },
           [](const DeviceRef& r, const py::object& v) {
             r.device->SetNumOfDWords(Word(v, "the DWORD count"));
           },
           "The size of the device's data in DWORDs.")
       .def_property_readonly(
-          "parameters", [](const DeviceRef& r) { return ParametersRef{r.tree, r.device}; },
+          "parameters",
+          [](const DeviceRef& r) {
+            return ParametersRef{r.tree, r.device};
+          },
           "The parameters, by index, name or \"#id\".")
-      .def_property_readonly("label", &Label,
-                             "\"Name[Project:Instance]\", \"Name[Instance]\" or \"Name\", as in paths.")
+      .def_property_readonly(
+          "label", &Label,
+          "\"Name[Project:Instance]\", \"Name[Instance]\" or \"Name\", as in paths.")
       .def("add_parameter", &AddParameter, py::arg("id"), py::arg("name"), py::arg("type"),
            py::arg("value") = py::none(), py::kw_only(), py::arg("lower") = py::none(),
            py::arg("upper") = py::none(), py::arg("entries") = py::none(),
@@ -391,9 +423,10 @@ void RegisterDevice(py::module_& m) {
            "name. A subrange needs lower and upper; an ENUM takes entries, texts numbered from "
            "0 or (number, text) pairs, and starts at its first entry; a DEVICETABLE starts "
            "empty (add to its .table). A value given is checked as an assignment to .value.")
-      .def("__eq__", [](const DeviceRef& a, const py::object& b) {
-        return py::isinstance<DeviceRef>(b) && a.device == b.cast<const DeviceRef&>().device;
-      })
+      .def("__eq__",
+           [](const DeviceRef& a, const py::object& b) {
+             return py::isinstance<DeviceRef>(b) && a.device == b.cast<const DeviceRef&>().device;
+           })
       .def("__hash__", [](const DeviceRef& r) { return std::hash<const void*>()(r.device); })
       .def("__repr__", [](const DeviceRef& r) {
         const unsigned long count = r.device->GetCount();

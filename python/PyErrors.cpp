@@ -51,8 +51,8 @@ std::string TextFromPython(const py::handle& text, CodePage page, const char* wh
   std::string bytes, why;
   const std::string utf8 = text.cast<std::string>();
   if (!Utf8ToBytes(utf8, page, &bytes, &why))
-    throw py::value_error(std::string(what) + " cannot be stored in " + CodePageName(page) +
-                          ": " + why);
+    throw py::value_error(std::string(what) + " cannot be stored in " + CodePageName(page) + ": " +
+                          why);
   return bytes;
 }
 
@@ -67,9 +67,11 @@ std::string OptionalText(const py::object& text, CodePage page, const char* what
 }
 
 std::string InPythonTerms(std::string message) {
-  static const char* const kTerms[][2] = {
-      {"--clamp", "clamp=True"}, {"--swap", "swap=True"},     {"--native", "swap=False"},
-      {"--encoded", "encoded=True"}, {"--plain", "encoded=False"}};
+  static const char* const kTerms[][2] = {{"--clamp", "clamp=True"},
+                                          {"--swap", "swap=True"},
+                                          {"--native", "swap=False"},
+                                          {"--encoded", "encoded=True"},
+                                          {"--plain", "encoded=False"}};
   for (const auto& term : kTerms) {
     const std::string option = term[0];
     for (size_t at = message.find(option); at != std::string::npos; at = message.find(option, at))

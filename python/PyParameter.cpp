@@ -31,7 +31,8 @@ py::object Bound(const ParameterRef& ref, bool upper) {
       ParameterSubRangeLReal& range = static_cast<ParameterSubRangeLReal&>(parameter);
       return py::float_(upper ? range.GetUpper() : range.GetLower());
     }
-    default: return py::none();
+    default:
+      return py::none();
   }
 }
 
@@ -57,7 +58,8 @@ void RegisterParameter(py::module_& m) {
           },
           "The id (a signed 32-bit number).")
       .def_property(
-          "name", [](const ParameterRef& r) { return TextToPython(r.desc->GetName(), r.tree->page); },
+          "name",
+          [](const ParameterRef& r) { return TextToPython(r.desc->GetName(), r.tree->page); },
           [](const ParameterRef& r, const py::object& name) {
             std::vector<char> text = TextBuffer(OptionalText(name, r.tree->page, "the name"));
             r.desc->SetName(name.is_none() ? nullptr : text.data());
@@ -90,7 +92,8 @@ void RegisterParameter(py::module_& m) {
           "(its number when no entry has it), the selected index for a DEVICETABLE. "
           "Assignment checks the type and range and raises ValueError outside them.")
       .def_property_readonly(
-          "text", [](const ParameterRef& r) { return TextToPython(ValueTextOf(Held(r)), r.tree->page); },
+          "text",
+          [](const ParameterRef& r) { return TextToPython(ValueTextOf(Held(r)), r.tree->page); },
           "The library's value text, as korutil get prints it.")
       .def(
           "set",
@@ -104,10 +107,12 @@ void RegisterParameter(py::module_& m) {
           "value of the type (\"T#1m30s\" for TIME, \"16#FF\", \"True\", an entry's text, ...); "
           "a value out of range raises ValueError unless clamp, which stores the nearest "
           "value. Returns the stored value's text.")
-      .def_property_readonly("lower", [](const ParameterRef& r) { return Bound(r, false); },
-                             "A subrange's lower bound; None for other types.")
-      .def_property_readonly("upper", [](const ParameterRef& r) { return Bound(r, true); },
-                             "A subrange's upper bound; None for other types.")
+      .def_property_readonly(
+          "lower", [](const ParameterRef& r) { return Bound(r, false); },
+          "A subrange's lower bound; None for other types.")
+      .def_property_readonly(
+          "upper", [](const ParameterRef& r) { return Bound(r, true); },
+          "A subrange's upper bound; None for other types.")
       .def_property_readonly(
           "entries",
           [](const ParameterRef& r) -> py::object {
@@ -117,7 +122,8 @@ void RegisterParameter(py::module_& m) {
             py::list list;
             for (unsigned long i = 0; i < entries.GetCount(); ++i) {
               EnumVal* entry = entries.GetValue(i);
-              list.append(py::make_tuple(entry->GetValue(), TextToPython(entry->GetString(), r.tree->page)));
+              list.append(py::make_tuple(entry->GetValue(),
+                                         TextToPython(entry->GetString(), r.tree->page)));
             }
             return list;
           },
@@ -127,12 +133,14 @@ void RegisterParameter(py::module_& m) {
           [](const ParameterRef& r) -> py::object {
             Parameter& parameter = Held(r);
             if (parameter.GetType() != PT_DEVICETABLE) return py::none();
-            return py::cast(TableRef{r.tree, static_cast<ParameterDeviceTable&>(parameter).GetDeviceTable()});
+            return py::cast(
+                TableRef{r.tree, static_cast<ParameterDeviceTable&>(parameter).GetDeviceTable()});
           },
           "A DEVICETABLE's devices (a Devices list); None for other types.")
-      .def("__eq__", [](const ParameterRef& a, const py::object& b) {
-        return py::isinstance<ParameterRef>(b) && a.desc == b.cast<const ParameterRef&>().desc;
-      })
+      .def("__eq__",
+           [](const ParameterRef& a, const py::object& b) {
+             return py::isinstance<ParameterRef>(b) && a.desc == b.cast<const ParameterRef&>().desc;
+           })
       .def("__hash__", [](const ParameterRef& r) { return std::hash<const void*>()(r.desc); })
       .def("__repr__", [](const ParameterRef& r) {
         Parameter* parameter = r.desc->GetParameter();
@@ -140,8 +148,9 @@ void RegisterParameter(py::module_& m) {
                            std::string(py::repr(TextToPython(r.desc->GetName(), r.tree->page)));
         if (parameter) {
           const char* type = TypeName(parameter->GetType());
-          text += std::string(" ") + (*type ? type : "code " + std::to_string(parameter->GetType())) +
-                  " = " + std::string(py::repr(ValueToPython(*parameter, r.tree->page)));
+          text += std::string(" ") +
+                  (*type ? type : "code " + std::to_string(parameter->GetType())) + " = " +
+                  std::string(py::repr(ValueToPython(*parameter, r.tree->page)));
         }
         return text + ">";
       });

@@ -23,10 +23,10 @@
 namespace py = pybind11;
 
 struct Tree {
-  DeviceTable table;        // the catalogue
+  DeviceTable table;  // the catalogue
   CodePage page = CodePage::Cp1252;
-  CatalogForm form;         // the stored form it was read in, and is saved in
-  std::string path;         // the file it was read from or last saved to; "" for none
+  CatalogForm form;  // the stored form it was read in, and is saved in
+  std::string path;  // the file it was read from or last saved to; "" for none
   std::vector<std::unique_ptr<DeviceDescription>> detached;  // removed, maybe still held
 };
 using TreeRef = std::shared_ptr<Tree>;
@@ -94,8 +94,8 @@ void ValueFromPython(Parameter& parameter, const py::handle& value, CodePage pag
 void SetFromText(Parameter& parameter, const std::string& bytes, bool clamp);
 
 // A catalogue from what korutil.load takes: a path (str or os.PathLike) or bytes.
-Catalogue LoadCatalogue(const py::object& source, const py::object& swap,
-                        const py::object& encoded, CodePage page);
+Catalogue LoadCatalogue(const py::object& source, const py::object& swap, const py::object& encoded,
+                        CodePage page);
 CodePage CodePageFromPython(const std::string& name);
 
 #endif

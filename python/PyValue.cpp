@@ -69,7 +69,8 @@ void RegisterTypes(py::module_& m) {
   typeEnum.attr("__doc__") = "The type code of a parameter, as stored in catalogue images.";
   m.attr("ParameterType") = typeEnum;
   // Released with the module's interpreter, not at process exit.
-  py::module_::import("atexit").attr("register")(py::cpp_function([]() { typeEnum = py::object(); }));
+  py::module_::import("atexit").attr("register")(
+      py::cpp_function([]() { typeEnum = py::object(); }));
 }
 
 py::object TypeObject(int code) {
@@ -96,23 +97,33 @@ py::object ValueToPython(Parameter& parameter, CodePage page) {
   unsigned char bytes[8];
   ReadValueBytes(parameter, bytes);
   switch (parameter.GetType()) {
-    case PT_BOOL: return py::bool_(bytes[0] != 0);
-    case PT_SINT: return py::int_(ValueAs<int8_t>(bytes));
-    case PT_INT: return py::int_(ValueAs<int16_t>(bytes));
+    case PT_BOOL:
+      return py::bool_(bytes[0] != 0);
+    case PT_SINT:
+      return py::int_(ValueAs<int8_t>(bytes));
+    case PT_INT:
+      return py::int_(ValueAs<int16_t>(bytes));
     case PT_DINT:
-    case PT_SUBRANGE: return py::int_(ValueAs<int32_t>(bytes));
+    case PT_SUBRANGE:
+      return py::int_(ValueAs<int32_t>(bytes));
     case PT_BYTE:
-    case PT_USINT: return py::int_(ValueAs<uint8_t>(bytes));
+    case PT_USINT:
+      return py::int_(ValueAs<uint8_t>(bytes));
     case PT_WORD:
-    case PT_UINT: return py::int_(ValueAs<uint16_t>(bytes));
+    case PT_UINT:
+      return py::int_(ValueAs<uint16_t>(bytes));
     case PT_DWORD:
     case PT_UDINT:
-    case PT_TIME: return py::int_(ValueAs<uint32_t>(bytes));
+    case PT_TIME:
+      return py::int_(ValueAs<uint32_t>(bytes));
     case PT_REAL:
-    case PT_SUBRANGE_REAL: return py::float_(static_cast<double>(ValueAs<float>(bytes)));
+    case PT_SUBRANGE_REAL:
+      return py::float_(static_cast<double>(ValueAs<float>(bytes)));
     case PT_LREAL:
-    case PT_SUBRANGE_LREAL: return py::float_(ValueAs<double>(bytes));
-    case PT_STRING: return TextToPython(parameter.GetStringValue(), page);
+    case PT_SUBRANGE_LREAL:
+      return py::float_(ValueAs<double>(bytes));
+    case PT_STRING:
+      return TextToPython(parameter.GetStringValue(), page);
     case PT_ENUM: {
       // The entry's text; the number itself when no entry has it.
       const int32_t value = ValueAs<int32_t>(bytes);
@@ -125,7 +136,8 @@ py::object ValueToPython(Parameter& parameter, CodePage page) {
       const char* text = table.GetValueText();
       return py::int_(std::stoul(text ? text : "0"));
     }
-    default: return py::none();
+    default:
+      return py::none();
   }
 }
 
@@ -154,8 +166,10 @@ void ValueFromPython(Parameter& parameter, const py::handle& value, CodePage pag
           throw py::value_error(std::string(py::repr(value)) + " is outside every subrange");
         unsigned char bytes[8] = {};
         const float single = static_cast<float>(number);
-        if (type == PT_REAL) std::memcpy(bytes, &single, sizeof single);
-        else std::memcpy(bytes, &number, sizeof number);
+        if (type == PT_REAL)
+          std::memcpy(bytes, &single, sizeof single);
+        else
+          std::memcpy(bytes, &number, sizeof number);
         WriteValueBytes(parameter, bytes);
         return;
       }
@@ -171,7 +185,8 @@ void ValueFromPython(Parameter& parameter, const py::handle& value, CodePage pag
       if (!IsInt(value)) WrongKind(parameter, value, "an entry's text (str) or its number (int)");
       ParameterEnum& entries = static_cast<ParameterEnum&>(parameter);
       const long long number = value.cast<long long>();
-      if (number < INT32_MIN || number > INT32_MAX || !entries.GetValueByVal(static_cast<long>(number)))
+      if (number < INT32_MIN || number > INT32_MAX ||
+          !entries.GetValueByVal(static_cast<long>(number)))
         throw py::value_error(std::to_string(number) + " is not the number of an entry; it takes " +
                               AcceptedValues(parameter));
       unsigned char bytes[8] = {};

@@ -67,7 +67,8 @@ KorBufferedFileSerDev::KorBufferedFileSerDev(char* path, SDMODE mode) {
   }
 }
 
-KorBufferedFileSerDev::KorBufferedFileSerDev(const KorBufferedFileSerDev& other) : KorHeapSerDev(other) {}
+KorBufferedFileSerDev::KorBufferedFileSerDev(const KorBufferedFileSerDev& other)
+    : KorHeapSerDev(other) {}
 
 KorBufferedFileSerDev& KorBufferedFileSerDev::operator=(const KorBufferedFileSerDev& other) {
   KorHeapSerDev::operator=(other);

@@ -13,11 +13,15 @@ const long kChunk = 8192;
 
 bool OpenFlags(SDMODE mode, unsigned int& flags) {
   switch (mode) {
-    case SDMODE_READ: flags = KOR_OF_READ | KOR_OF_SHARE_DENY_NONE; return true;  // 0x0040
+    case SDMODE_READ:
+      flags = KOR_OF_READ | KOR_OF_SHARE_DENY_NONE;
+      return true;  // 0x0040
     case SDMODE_CREATE:
       flags = KOR_OF_CREATE | KOR_OF_SHARE_DENY_NONE | KOR_OF_READWRITE;  // 0x1042
       return true;
-    case SDMODE_APPEND: flags = KOR_OF_SHARE_DENY_NONE | KOR_OF_READWRITE; return true;  // 0x0042
+    case SDMODE_APPEND:
+      flags = KOR_OF_SHARE_DENY_NONE | KOR_OF_READWRITE;
+      return true;  // 0x0042
   }
   return false;
 }
@@ -40,7 +44,8 @@ long WriteAt(KorFile file, const char* data, long count, int32_t pos, int encodi
   long done = 0;
   while (done < count) {
     long n = count - done < kChunk ? count - done : kChunk;
-    KorSerDevScrambleCopy(chunk, data + done, static_cast<std::size_t>(n), static_cast<uint32_t>(pos + done));
+    KorSerDevScrambleCopy(chunk, data + done, static_cast<std::size_t>(n),
+                          static_cast<uint32_t>(pos + done));
     long w = ops.write(file, chunk, n);
     if (w <= 0) break;
     done += w > n ? n : w;
@@ -65,10 +70,12 @@ long SkipRecord(KorFile file, int64_t pos, int encoding, bool afterCR) {
   for (;;) {
     const int64_t room = kKorSerDevMaxPos - (pos + skipped);
     if (room <= 0) break;
-    const long want = room < static_cast<long>(sizeof chunk) ? static_cast<long>(room) : static_cast<long>(sizeof chunk);
+    const long want = room < static_cast<long>(sizeof chunk) ? static_cast<long>(room)
+                                                             : static_cast<long>(sizeof chunk);
     const long r = ReadAt(file, chunk, want);
     if (r <= 0) break;
-    if (encoding) KorSerDevScramble(chunk, static_cast<std::size_t>(r), static_cast<uint32_t>(pos + skipped));
+    if (encoding)
+      KorSerDevScramble(chunk, static_cast<std::size_t>(r), static_cast<uint32_t>(pos + skipped));
     // A record ends at an LF whose byte before it, in this chunk or the last, is a CR.
     for (long i = 0; i < r;) {
       const void* lf = std::memchr(chunk + i, '\n', static_cast<std::size_t>(r - i));
@@ -145,7 +152,8 @@ long KorFileSerDev::GetBlock(char* block, long count) {
   long got = ReadAt(m_pFile->file, block, want);
   if (got < 0) got = 0;
   m_status = got == want ? complete : SDERR_IO;
-  if (m_nEncoding) KorSerDevScramble(block, static_cast<std::size_t>(got), static_cast<uint32_t>(m_lReadPos));
+  if (m_nEncoding)
+    KorSerDevScramble(block, static_cast<std::size_t>(got), static_cast<uint32_t>(m_lReadPos));
   m_lReadPos += static_cast<int32_t>(got);
   return got;
 }
@@ -154,12 +162,14 @@ long KorFileSerDev::GetBlock(char* block, long count) {
 long KorFileSerDev::PutString(char* text) {
   if (!text) text = const_cast<char*>("");
   const std::size_t length = std::strlen(text);
-  if (!KorSerDevBook::WriteFits(*this, static_cast<int64_t>(length) + 2) || !SeekTo(m_pFile, m_lWritePos))
+  if (!KorSerDevBook::WriteFits(*this, static_cast<int64_t>(length) + 2) ||
+      !SeekTo(m_pFile, m_lWritePos))
     return KorSerDevBook::Finish(*this, SDERR_IO);
   const long len = static_cast<long>(length);
   long written = WriteAt(m_pFile->file, text, len, m_lWritePos, m_nEncoding);
   if (written == len) {
-    const long ends = WriteAt(m_pFile->file, lpszDelimiterString, 2, m_lWritePos + len, m_nEncoding);
+    const long ends =
+        WriteAt(m_pFile->file, lpszDelimiterString, 2, m_lWritePos + len, m_nEncoding);
     m_status = ends == 2 ? SDERR_OK : SDERR_IO;
     written += ends;
   } else {
@@ -186,10 +196,11 @@ long KorFileSerDev::GetString(char* buffer, long size) {
     m_status = SDERR_IO;
     return 0;
   }
-  if (m_nEncoding) KorSerDevScramble(buffer, static_cast<std::size_t>(got), static_cast<uint32_t>(start));
+  if (m_nEncoding)
+    KorSerDevScramble(buffer, static_cast<std::size_t>(got), static_cast<uint32_t>(start));
 
-  long recordEnd = -1;    // index of the CR of a CR LF inside the bytes read
-  bool crLast = false;    // a CR fills the buffer's last byte
+  long recordEnd = -1;  // index of the CR of a CR LF inside the bytes read
+  bool crLast = false;  // a CR fills the buffer's last byte
   for (long i = 0; i < got;) {
     const void* cr = std::memchr(buffer + i, '\r', static_cast<std::size_t>(got - i));
     if (!cr) break;
@@ -214,7 +225,8 @@ long KorFileSerDev::GetString(char* buffer, long size) {
     buffer[size - 1] = 0;
     char next = 0;
     if (ReadAt(file, &next, 1) == 1) {
-      if (m_nEncoding) next = static_cast<char>(next ^ KorSerDevKeyAt(static_cast<uint32_t>(start + size)));
+      if (m_nEncoding)
+        next = static_cast<char>(next ^ KorSerDevKeyAt(static_cast<uint32_t>(start + size)));
       if (next == '\n') {
         m_status = SDERR_OK;
         count = static_cast<int64_t>(size) + 1;

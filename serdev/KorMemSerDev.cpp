@@ -23,7 +23,8 @@ KorMemSerDev::KorMemSerDev(char* block, long capacity, long defined) : m_pBlock(
   m_lWritePos = static_cast<int32_t>(defined);
 }
 
-KorMemSerDev::KorMemSerDev(const KorMemSerDev& other) : KorSerDev(other), m_pBlock(other.m_pBlock) {}
+KorMemSerDev::KorMemSerDev(const KorMemSerDev& other)
+    : KorSerDev(other), m_pBlock(other.m_pBlock) {}
 
 KorMemSerDev& KorMemSerDev::operator=(const KorMemSerDev& other) {
   KorSerDev::operator=(other);
@@ -37,7 +38,9 @@ namespace {
 
 // Stores `count` bytes at `pos`, scrambled when `encoding` is set.
 void Store(char* block, int32_t pos, const char* data, long count, int encoding) {
-  if (count > 0) KorSerDevCopy(block + pos, data, static_cast<std::size_t>(count), static_cast<uint32_t>(pos), encoding);
+  if (count > 0)
+    KorSerDevCopy(block + pos, data, static_cast<std::size_t>(count), static_cast<uint32_t>(pos),
+                  encoding);
 }
 
 }  // namespace
@@ -77,7 +80,8 @@ long KorMemSerDev::PutString(char* text) {
   const long len = static_cast<long>(length);
   Store(m_pBlock, m_lWritePos, text, len, m_nEncoding);
   if (static_cast<int64_t>(len) + 2 > room) {
-    Store(m_pBlock, m_lWritePos + len, lpszDelimiterString, static_cast<long>(room - len), m_nEncoding);
+    Store(m_pBlock, m_lWritePos + len, lpszDelimiterString, static_cast<long>(room - len),
+          m_nEncoding);
     KorSerDevBook::Filled(*this);
     m_status = SDERR_FULL;
     return len;

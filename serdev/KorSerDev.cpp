@@ -15,12 +15,19 @@ const char KorSerDev::cDelimiter2 = '\n';
 char* const KorSerDev::lpszDelimiterString = const_cast<char*>("\r\n");
 
 KorSerDev::KorSerDev()
-    : m_lMaxSize(-1), m_lDefinedSize(0), m_lReadPos(0), m_lWritePos(0), m_status(SDERR_OK),
+    : m_lMaxSize(-1),
+      m_lDefinedSize(0),
+      m_lReadPos(0),
+      m_lWritePos(0),
+      m_status(SDERR_OK),
       m_nEncoding(0) {}
 
 KorSerDev::KorSerDev(const KorSerDev& other)
-    : m_lMaxSize(other.m_lMaxSize), m_lDefinedSize(other.m_lDefinedSize),
-      m_lReadPos(other.m_lReadPos), m_lWritePos(other.m_lWritePos), m_status(other.m_status),
+    : m_lMaxSize(other.m_lMaxSize),
+      m_lDefinedSize(other.m_lDefinedSize),
+      m_lReadPos(other.m_lReadPos),
+      m_lWritePos(other.m_lWritePos),
+      m_status(other.m_status),
       m_nEncoding(other.m_nEncoding) {}
 
 KorSerDev& KorSerDev::operator=(const KorSerDev& other) {
@@ -63,7 +70,9 @@ long Seek(int32_t& pos, SDERROR& status, long offset, int32_t defined) {
 }  // namespace
 
 long KorSerDev::SeekRead(long offset) { return Seek(m_lReadPos, m_status, offset, m_lDefinedSize); }
-long KorSerDev::SeekWrite(long offset) { return Seek(m_lWritePos, m_status, offset, m_lDefinedSize); }
+long KorSerDev::SeekWrite(long offset) {
+  return Seek(m_lWritePos, m_status, offset, m_lDefinedSize);
+}
 
 // The source's status is the only loop condition, and the last (short) chunk is still
 // written. Appending a device to itself copies only the data it held on entry, since the
@@ -120,7 +129,9 @@ int32_t KorSerDevBook::Wrote(KorSerDev& dev, long count) {
   return dev.m_lDefinedSize;
 }
 
-void KorSerDevBook::Filled(KorSerDev& dev) { dev.m_lDefinedSize = dev.m_lWritePos = dev.m_lMaxSize; }
+void KorSerDevBook::Filled(KorSerDev& dev) {
+  dev.m_lDefinedSize = dev.m_lWritePos = dev.m_lMaxSize;
+}
 
 long KorSerDevBook::ReadMemBlock(KorSerDev& dev, const char* data, char* block, long count) {
   const long left = dev.m_lDefinedSize - dev.m_lReadPos;
@@ -134,6 +145,6 @@ long KorSerDevBook::ReadMemBlock(KorSerDev& dev, const char* data, char* block, 
 }
 
 long KorSerDevBook::ReadMemRecord(KorSerDev& dev, const char* data, char* buffer, long size) {
-  return KorSerDevReadMemRecord(data, dev.m_lDefinedSize, dev.m_lReadPos, dev.m_nEncoding, buffer, size,
-                                dev.m_status);
+  return KorSerDevReadMemRecord(data, dev.m_lDefinedSize, dev.m_lReadPos, dev.m_nEncoding, buffer,
+                                size, dev.m_status);
 }

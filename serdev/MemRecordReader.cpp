@@ -18,7 +18,8 @@ long KorSerDevReadMemRecord(const char* data, int32_t defined, int32_t& readPos,
   const long consumed = end - start;
   const long copied = consumed < size - 1 ? consumed : size - 1;
   // The buffer may lie inside the stream's own block: the copy allows any overlap.
-  KorSerDevCopy(buffer, data + start, static_cast<std::size_t>(copied), static_cast<uint32_t>(start), encoding);
+  KorSerDevCopy(buffer, data + start, static_cast<std::size_t>(copied),
+                static_cast<uint32_t>(start), encoding);
   readPos = end;
   if (consumed >= size) {
     // Some consumed bytes did not fit: the text is cut and the LF skipped.

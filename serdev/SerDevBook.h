@@ -34,7 +34,6 @@ struct KorSerDevBook {
   static long ReadMemBlock(KorSerDev& dev, const char* data, char* block, long count);
   // The record read of the same devices (MemRecordReader.h).
   static long ReadMemRecord(KorSerDev& dev, const char* data, char* buffer, long size);
-
 };
 
 #endif

@@ -86,12 +86,14 @@ inline void Store(Byte* p, Unit u) {
 // out[i] = in[i] ^ key[i] for i < N (a multiple of the word size).
 template <int N>
 inline void XorBlock(Byte* __restrict out, const Byte* __restrict in, const Byte* __restrict key) {
-  for (int i = 0; i < N; i += static_cast<int>(sizeof(Word))) Store(out + i, Load<Word>(in + i) ^ Load<Word>(key + i));
+  for (int i = 0; i < N; i += static_cast<int>(sizeof(Word)))
+    Store(out + i, Load<Word>(in + i) ^ Load<Word>(key + i));
 }
 
 template <int N>
 inline void XorBlockInPlace(Byte* __restrict data, const Byte* __restrict key) {
-  for (int i = 0; i < N; i += static_cast<int>(sizeof(Word))) Store(data + i, Load<Word>(data + i) ^ Load<Word>(key + i));
+  for (int i = 0; i < N; i += static_cast<int>(sizeof(Word)))
+    Store(data + i, Load<Word>(data + i) ^ Load<Word>(key + i));
 }
 
 // Sixteen bytes combined as one vector. The loops over these blocks must not be vectorised
@@ -110,7 +112,8 @@ inline void Xor16(Byte* out, const Byte* in, const Byte* key) {
 }
 #else
 inline void Xor16(Byte* out, const Byte* in, const Byte* key) {
-  for (int i = 0; i < 16; i += static_cast<int>(sizeof(Word))) Store(out + i, Load<Word>(in + i) ^ Load<Word>(key + i));
+  for (int i = 0; i < 16; i += static_cast<int>(sizeof(Word)))
+    Store(out + i, Load<Word>(in + i) ^ Load<Word>(key + i));
 }
 #endif
 
@@ -152,9 +155,11 @@ inline void XorTail(Byte* out, const Byte* in, const Byte* key, std::size_t coun
 // start with one window at `out` and go on from the next `Align` boundary of `out`, doing
 // a few bytes twice, so that no store straddles two cache lines.
 template <std::size_t Align>
-KOR_SERDEV_BODY void XorCopyBody(Byte* __restrict out, const Byte* __restrict in, std::size_t count, unsigned low) {
+KOR_SERDEV_BODY void XorCopyBody(Byte* __restrict out, const Byte* __restrict in, std::size_t count,
+                                 unsigned low) {
   if (count >= 256 + Align) {
-    const std::size_t head = (Align - (reinterpret_cast<std::uintptr_t>(out) & (Align - 1))) & (Align - 1);
+    const std::size_t head =
+        (Align - (reinterpret_cast<std::uintptr_t>(out) & (Align - 1))) & (Align - 1);
     if (head) {
       XorBlock<Align>(out, in, kRun.bytes + low);
       out += head;
@@ -235,14 +240,16 @@ void KorSerDevScrambleCopy(char* target, const char* source, std::size_t count, 
   if (target == source)
     XorInPlace(reinterpret_cast<Byte*>(target), count, position & 0xFF);
   else
-    XorCopy(reinterpret_cast<Byte*>(target), reinterpret_cast<const Byte*>(source), count, position & 0xFF);
+    XorCopy(reinterpret_cast<Byte*>(target), reinterpret_cast<const Byte*>(source), count,
+            position & 0xFF);
 }
 
 void KorSerDevScramble(char* data, std::size_t count, uint32_t position) {
   XorInPlace(reinterpret_cast<Byte*>(data), count, position & 0xFF);
 }
 
-void KorSerDevCopy(char* target, const char* source, std::size_t count, uint32_t position, int encoding) {
+void KorSerDevCopy(char* target, const char* source, std::size_t count, uint32_t position,
+                   int encoding) {
   if (count == 0) return;
   if (!encoding) {
     std::memmove(target, source, count);
@@ -261,7 +268,8 @@ void KorSerDevCopy(char* target, const char* source, std::size_t count, uint32_t
   }
 }
 
-int32_t KorSerDevFindRecordEndPortable(const char* data, int32_t from, int32_t defined, int encoding) {
+int32_t KorSerDevFindRecordEndPortable(const char* data, int32_t from, int32_t defined,
+                                       int encoding) {
   if (!encoding) {
     for (int32_t q = from; q < defined - 1;) {
       const void* cr = std::memchr(data + q, '\r', static_cast<std::size_t>(defined - 1 - q));
@@ -280,8 +288,8 @@ int32_t KorSerDevFindRecordEndPortable(const char* data, int32_t from, int32_t d
   for (int32_t q = from; q < defined - 1;) {
     // CRs at q .. q + n - 1 are candidates; the byte after the last one comes along.
     const int32_t n = defined - 1 - q < window ? defined - 1 - q : window;
-    XorCopy(reinterpret_cast<Byte*>(plain), reinterpret_cast<const Byte*>(data) + q, static_cast<std::size_t>(n) + 1,
-            static_cast<unsigned>(q) & 0xFF);
+    XorCopy(reinterpret_cast<Byte*>(plain), reinterpret_cast<const Byte*>(data) + q,
+            static_cast<std::size_t>(n) + 1, static_cast<unsigned>(q) & 0xFF);
     for (int32_t i = 0; i < n;) {
       const void* cr = std::memchr(plain + i, '\r', static_cast<std::size_t>(n - i));
       if (!cr) break;

@@ -13,7 +13,9 @@
 extern const unsigned char g_korSerDevKey[256];
 
 // The key byte of stream position `position`.
-inline unsigned char KorSerDevKeyAt(uint32_t position) { return g_korSerDevKey[255 - (position & 0xFF)]; }
+inline unsigned char KorSerDevKeyAt(uint32_t position) {
+  return g_korSerDevKey[255 - (position & 0xFF)];
+}
 
 // Combines the `count` bytes at `data`, lying at stream positions `position` onward, with
 // their key bytes, in place.
@@ -27,7 +29,8 @@ void KorSerDevScrambleCopy(char* target, const char* source, std::size_t count, 
 // buffer: combined with the key bytes of positions `position` onward when `encoding` is set,
 // a plain copy otherwise. The one path every memory transfer of the devices takes, in
 // either direction (a caller may write into a fixed-memory device from its own block).
-void KorSerDevCopy(char* target, const char* source, std::size_t count, uint32_t position, int encoding);
+void KorSerDevCopy(char* target, const char* source, std::size_t count, uint32_t position,
+                   int encoding);
 
 // The position of the first CR at or after `from` whose next byte is an LF, both before
 // `defined` and compared in plain form (the data are stored scrambled when `encoding` is
@@ -35,6 +38,7 @@ void KorSerDevCopy(char* target, const char* source, std::size_t count, uint32_t
 int32_t KorSerDevFindRecordEnd(const char* data, int32_t from, int32_t defined, int encoding);
 // The same search without vector compares (memchr, over unscrambled windows when encoded):
 // what targets without SSE2 use, and what finishes the last few bytes on those with it.
-int32_t KorSerDevFindRecordEndPortable(const char* data, int32_t from, int32_t defined, int encoding);
+int32_t KorSerDevFindRecordEndPortable(const char* data, int32_t from, int32_t defined,
+                                       int encoding);
 
 #endif

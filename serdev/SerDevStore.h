@@ -22,12 +22,12 @@ struct KorSerDevFileStore {
 
 struct KorSerDevHeapStore {
   std::atomic<int> users;
-  KorMemory block;       // never null while the store exists
-  std::size_t size;      // bytes in the block; never below `extent`, so no sharer loses data
-  int32_t extent;        // the largest defined size any sharer reached: what is written back
-  int changed;           // a sharer stored data
-  int writeBack;         // write the block to `path` when the last sharer goes
-  int readOnly;          // writes fail: a buffered file that could not be loaded whole
+  KorMemory block;   // never null while the store exists
+  std::size_t size;  // bytes in the block; never below `extent`, so no sharer loses data
+  int32_t extent;    // the largest defined size any sharer reached: what is written back
+  int changed;       // a sharer stored data
+  int writeBack;     // write the block to `path` when the last sharer goes
+  int readOnly;      // writes fail: a buffered file that could not be loaded whole
   char path[KOR_SERDEV_PATH_SIZE];
 };
 

@@ -4,8 +4,8 @@
 // heap's reallocate, which keeps the text at its start and moves large blocks without copying
 // their pages. When an argument points into this string's own block, growth goes through
 // ReAlloc with free = 0 instead: the old block stays alive until its text has been copied, so
-// the argument reads as if it had been copied before the call. Each edit records the new text length in the block, so the next append starts from
-// it instead of measuring the whole text again.
+// the argument reads as if it had been copied before the call. Each edit records the new text
+// length in the block, so the next append starts from it instead of measuring the whole text again.
 #include <korutil/KorString.h>
 
 #include <algorithm>
@@ -30,7 +30,8 @@ void StoreBlockLength(KorString::StringAlloc* block, int n) {
 // then `block` holds the old text with room for the rest, or is null (the request failed and
 // the old block is released, or the capacity is beyond what a block holds). False when
 // nothing was done.
-bool GrowLong(KorString::StringAlloc*& block, std::size_t length, const char* text, std::size_t count) {
+bool GrowLong(KorString::StringAlloc*& block, std::size_t length, const char* text,
+              std::size_t count) {
   if (!KorStringIsLong(block) || KorStringOverlapsBlock(block, text, count)) return false;
   const std::size_t wanted = length + count;
   std::uint32_t capacity;
@@ -119,8 +120,11 @@ int KorString::InsertText(char* text, long pos) {
   if (!m_pBlock) return SetText(text);
   const std::size_t length = KorStringLength(m_pBlock);
   // A position outside the text is cut into it: before the first or after the last character.
-  const std::size_t at = pos < 0 ? 0 : (static_cast<unsigned long>(pos) > length ? length : static_cast<std::size_t>(pos));
-  return Splice(text, static_cast<unsigned long>(std::strlen(text)), static_cast<unsigned long>(at), 1);
+  const std::size_t at =
+      pos < 0 ? 0
+              : (static_cast<unsigned long>(pos) > length ? length : static_cast<std::size_t>(pos));
+  return Splice(text, static_cast<unsigned long>(std::strlen(text)), static_cast<unsigned long>(at),
+                1);
 }
 
 void KorString::DeleteText(long pos, long count) {

@@ -79,7 +79,8 @@ int KorString::FormatV(bool fromResource, const char* format, unsigned int id, H
     return result;
   }
   if (result > kLongestText) result = kLongestText;
-  char* buffer = static_cast<char*>(KorPlatformHeap().allocate(static_cast<std::size_t>(result) + 1));
+  char* buffer =
+      static_cast<char*>(KorPlatformHeap().allocate(static_cast<std::size_t>(result) + 1));
   if (!buffer) {
     Alloc(0, 0, 1);
     return -1;  // nothing could be formatted: reported like a formatting error

@@ -43,9 +43,9 @@ inline unsigned long long KorStringGrowthCapacity(unsigned long long length) {
 
 // Bytes of a block of `capacity`, header and trailer included.
 inline std::size_t KorStringBlockSize(unsigned int capacity) {
-  return capacity <= kKorStringShortLimit
-             ? static_cast<std::size_t>(capacity) + 1
-             : static_cast<std::size_t>(capacity) + 1 + kKorStringLongHeader + kKorStringTrailerSize;
+  return capacity <= kKorStringShortLimit ? static_cast<std::size_t>(capacity) + 1
+                                          : static_cast<std::size_t>(capacity) + 1 +
+                                                kKorStringLongHeader + kKorStringTrailerSize;
 }
 
 // True when `block` is a long one.
@@ -77,7 +77,7 @@ inline void KorReleaseStringBlock(KorString::StringAlloc* block) {
 // the request fails, and then `block` has been released: the caller ends without block, as
 // after any failed allocation.
 inline KorString::StringAlloc* KorStringResizeLong(KorString::StringAlloc* block,
-                                                    unsigned int capacity, std::size_t length) {
+                                                   unsigned int capacity, std::size_t length) {
   const std::size_t size = KorStringBlockSize(capacity);
   const KorHeapOps& heap = KorPlatformHeap();
   unsigned char* bytes;
@@ -156,7 +156,8 @@ inline std::size_t KorStringLengthWithin(KorString::StringAlloc* block, std::siz
 
 // Appends `count` characters at `text` in place when `block` is long, its length is known
 // and the characters fit; false (nothing done) otherwise. `text` may lie in the block.
-inline bool KorStringAppendInPlace(KorString::StringAlloc* block, const char* text, std::size_t count) {
+inline bool KorStringAppendInPlace(KorString::StringAlloc* block, const char* text,
+                                   std::size_t count) {
   std::uint32_t capacity;
   unsigned char* trailer = KorStringTrailer(block, capacity);
   if (!trailer || KorStringState(trailer) != kKorLengthKnown) return false;

@@ -63,12 +63,13 @@ std::vector<bool> Kept(const std::vector<long>& partnerOfA) {
   std::vector<size_t> pairs;
   for (size_t i = 0; i < partnerOfA.size(); ++i)
     if (partnerOfA[i] >= 0) pairs.push_back(i);
-  std::vector<long> tails;         // smallest partner ending a run of each length
-  std::vector<size_t> tailIndex;   // which pair that is
+  std::vector<long> tails;        // smallest partner ending a run of each length
+  std::vector<size_t> tailIndex;  // which pair that is
   std::vector<long> previous(pairs.size(), -1);
   for (size_t p = 0; p < pairs.size(); ++p) {
     const long value = partnerOfA[pairs[p]];
-    const size_t at = static_cast<size_t>(std::lower_bound(tails.begin(), tails.end(), value) - tails.begin());
+    const size_t at =
+        static_cast<size_t>(std::lower_bound(tails.begin(), tails.end(), value) - tails.begin());
     if (at == tails.size()) {
       tails.push_back(value);
       tailIndex.push_back(p);
@@ -88,12 +89,12 @@ std::vector<bool> Kept(const std::vector<long>& partnerOfA) {
 }
 
 class Differ {
- public:
+public:
   Differ(CodePage page, std::vector<CatalogChange>* out) : page_(page), out_(out) {}
 
   void Tables(DeviceTable& a, DeviceTable& b, const std::string& prefix, int depth);
 
- private:
+private:
   void Add(const std::string& path, const std::string& change, const std::string& before,
            const std::string& after) {
     out_->push_back({path, change, before, after});
@@ -127,11 +128,16 @@ void Differ::Tables(DeviceTable& a, DeviceTable& b, const std::string& prefix, i
                       project = Bytes(d.GetProjectName()), instance = Bytes(d.GetInstanceName());
     const std::string sep(1, '\0');
     switch (level) {
-      case 0: return guid.empty() ? "" : guid + sep + name + sep + project + sep + instance;
-      case 1: return guid.empty() || instance.empty() ? "" : guid + sep + instance;
-      case 2: return sep + name + sep + project + sep + instance;
-      case 3: return guid;
-      default: return instance.empty() ? "" : name + sep + instance;
+      case 0:
+        return guid.empty() ? "" : guid + sep + name + sep + project + sep + instance;
+      case 1:
+        return guid.empty() || instance.empty() ? "" : guid + sep + instance;
+      case 2:
+        return sep + name + sep + project + sep + instance;
+      case 3:
+        return guid;
+      default:
+        return instance.empty() ? "" : name + sep + instance;
     }
   };
   std::vector<long> partnerOfA, partnerOfB;
@@ -178,9 +184,12 @@ void Differ::Devices(DeviceDescription& a, DeviceDescription& b, const std::stri
     ParameterDesc& p = *(side == 0 ? a : b).GetParameter(static_cast<unsigned long>(index));
     const std::string id = std::to_string(p.GetId()), name = Bytes(p.GetName());
     switch (level) {
-      case 0: return id + std::string(1, '\0') + name;
-      case 1: return id;
-      default: return name;
+      case 0:
+        return id + std::string(1, '\0') + name;
+      case 1:
+        return id;
+      default:
+        return name;
     }
   };
   std::vector<long> partnerOfA, partnerOfB;
@@ -240,8 +249,8 @@ void Differ::Parameters(ParameterDesc& a, ParameterDesc& b, const std::string& p
       x->Save(ix.data(), 0);
       y->Save(iy.data(), 0);
       const size_t width = ValueWidth(static_cast<ParameterType>(tx));
-      differ = ix.size() != iy.size() ||
-               std::memcmp(ix.data() + 4 + width, iy.data() + 4 + width, ix.size() - 4 - width) != 0;
+      differ = ix.size() != iy.size() || std::memcmp(ix.data() + 4 + width, iy.data() + 4 + width,
+                                                     ix.size() - 4 - width) != 0;
     }
     if (differ) Add(path, "bounds", bx, by);
   }

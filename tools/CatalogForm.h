@@ -14,7 +14,8 @@ struct FormChoice {
   int swap = -1;     // 1 --swap, 0 --native, -1 detect
   int encoded = -1;  // 1 --encoded, 0 --plain, -1 detect
   bool Allows(const CatalogForm& form) const {
-    return (swap < 0 || (swap == 1) == form.swap) && (encoded < 0 || (encoded == 1) == form.encoded);
+    return (swap < 0 || (swap == 1) == form.swap) &&
+           (encoded < 0 || (encoded == 1) == form.encoded);
   }
 };
 

@@ -67,8 +67,6 @@ T ValueAs(Parameter& parameter) {
   return value;
 }
 
-
-
 // The shortest decimal of `text` (from std::to_chars) as a JSON number: ".0" added to a
 // whole number so that it reads as a real.
 std::string RealLexeme(const char* begin, const char* end) {
@@ -116,7 +114,7 @@ std::string DoubleToJson(double value) {
 // JSON text written straight from the objects, laid out as nlohmann's dump(2) lays it out
 // (two spaces a level, "key": value), without building a document first.
 class JsonText {
- public:
+public:
   explicit JsonText(std::string& out) : out_(out) {}
 
   void Open(char bracket) {
@@ -144,13 +142,27 @@ class JsonText {
     for (char c : utf8) {
       const unsigned char byte = static_cast<unsigned char>(c);
       switch (c) {
-        case '"': out_ += "\\\""; break;
-        case '\\': out_ += "\\\\"; break;
-        case '\b': out_ += "\\b"; break;
-        case '\f': out_ += "\\f"; break;
-        case '\n': out_ += "\\n"; break;
-        case '\r': out_ += "\\r"; break;
-        case '\t': out_ += "\\t"; break;
+        case '"':
+          out_ += "\\\"";
+          break;
+        case '\\':
+          out_ += "\\\\";
+          break;
+        case '\b':
+          out_ += "\\b";
+          break;
+        case '\f':
+          out_ += "\\f";
+          break;
+        case '\n':
+          out_ += "\\n";
+          break;
+        case '\r':
+          out_ += "\\r";
+          break;
+        case '\t':
+          out_ += "\\t";
+          break;
         default:
           if (byte < 0x20) {
             char escape[8];
@@ -172,7 +184,7 @@ class JsonText {
   // A value's JSON text as it stands (made by FloatToJson/DoubleToJson).
   void Raw(const std::string& text) { out_ += text; }
 
- private:
+private:
   void NewLine() {
     out_ += '\n';
     out_.append(2 * first_.size(), ' ');
@@ -190,7 +202,7 @@ class JsonText {
 // Writes texts in UTF-8 from the code page; remembers the first text that does not convert,
 // with its place.
 class Writer {
- public:
+public:
   Writer(CodePage page, std::string* out, std::string* error)
       : page_(page), text_(*out), error_(error) {}
 
@@ -198,7 +210,7 @@ class Writer {
 
   void Table(DeviceTable& table);
 
- private:
+private:
   void Text(const char* key, const char* bytes) {
     text_.Key(key);
     std::string why;
@@ -246,23 +258,43 @@ void Writer::Parameter(ParameterDesc& desc) {
     case PT_BOOL: {
       const uint8_t byte = ValueAs<uint8_t>(*parameter);
       text_.Key("value");
-      if (byte <= 1) text_.Raw(byte ? "true" : "false");
-      else text_.Number(byte);
+      if (byte <= 1)
+        text_.Raw(byte ? "true" : "false");
+      else
+        text_.Number(byte);
       break;
     }
-    case PT_SINT: Whole("value", ValueAs<int8_t>(*parameter)); break;
-    case PT_INT: Whole("value", ValueAs<int16_t>(*parameter)); break;
-    case PT_DINT: Whole("value", ValueAs<int32_t>(*parameter)); break;
+    case PT_SINT:
+      Whole("value", ValueAs<int8_t>(*parameter));
+      break;
+    case PT_INT:
+      Whole("value", ValueAs<int16_t>(*parameter));
+      break;
+    case PT_DINT:
+      Whole("value", ValueAs<int32_t>(*parameter));
+      break;
     case PT_BYTE:
-    case PT_USINT: Whole("value", ValueAs<uint8_t>(*parameter)); break;
+    case PT_USINT:
+      Whole("value", ValueAs<uint8_t>(*parameter));
+      break;
     case PT_WORD:
-    case PT_UINT: Whole("value", ValueAs<uint16_t>(*parameter)); break;
+    case PT_UINT:
+      Whole("value", ValueAs<uint16_t>(*parameter));
+      break;
     case PT_DWORD:
     case PT_UDINT:
-    case PT_TIME: Whole("value", ValueAs<uint32_t>(*parameter)); break;
-    case PT_REAL: Real("value", FloatToJson(ValueAs<float>(*parameter))); break;
-    case PT_LREAL: Real("value", DoubleToJson(ValueAs<double>(*parameter))); break;
-    case PT_STRING: Text("value", parameter->GetStringValue()); break;
+    case PT_TIME:
+      Whole("value", ValueAs<uint32_t>(*parameter));
+      break;
+    case PT_REAL:
+      Real("value", FloatToJson(ValueAs<float>(*parameter)));
+      break;
+    case PT_LREAL:
+      Real("value", DoubleToJson(ValueAs<double>(*parameter)));
+      break;
+    case PT_STRING:
+      Text("value", parameter->GetStringValue());
+      break;
     case PT_SUBRANGE:
       if (ParameterSubRange* range = dynamic_cast<ParameterSubRange*>(parameter)) {
         Whole("lower", static_cast<int32_t>(range->GetLower()));
@@ -310,7 +342,8 @@ void Writer::Parameter(ParameterDesc& desc) {
         where_.pop_back();
       }
       break;
-    default: break;  // PT_NONE and codes outside 0 to 19 hold no value
+    default:
+      break;  // PT_NONE and codes outside 0 to 19 hold no value
   }
   text_.Close('}');
 }
@@ -358,13 +391,13 @@ void Writer::Table(DeviceTable& table) {
 // JSON to object. Every reader names the place of a fault in *error and returns false.
 
 class Builder {
- public:
+public:
   Builder(CodePage page, std::string* error) : page_(page), error_(error) {}
 
   bool ReadTable(const Json& json, const std::string& path, DeviceTable& table, int depth);
   bool ReadDevice(const Json& json, const std::string& path, DeviceTable& table, int depth);
 
- private:
+private:
   bool Fail(const std::string& path, const std::string& what) {
     *error_ = (path.empty() ? std::string("top level") : path) + ": " + what;
     return false;
@@ -734,7 +767,8 @@ bool Builder::ReadValue(const Json& json, const std::string& path, Parameter& pa
     case PT_STRING: {
       if (!json.is_string()) return Fail(path, "should be a text \"...\"");
       std::string text, why;
-      if (!Utf8ToBytes(json.get_ref<const std::string&>(), page_, &text, &why)) return Fail(path, why);
+      if (!Utf8ToBytes(json.get_ref<const std::string&>(), page_, &text, &why))
+        return Fail(path, why);
       parameter.SetStringValue(&text[0]);
       return true;
     }
@@ -744,16 +778,18 @@ bool Builder::ReadValue(const Json& json, const std::string& path, Parameter& pa
       const unsigned width = ValueWidth(type);
       if (width == 0 || !IntegerRange(type, &lowest, &highest))
         return Fail(path, "a parameter of this type holds no value");
-      const std::string range = std::string(TypeName(type)) + ": " + std::to_string(lowest) +
-                                ".." + std::to_string(highest);
+      const std::string range = std::string(TypeName(type)) + ": " + std::to_string(lowest) + ".." +
+                                std::to_string(highest);
       if (!Integer(json, path, lowest, highest, range.c_str(), &number)) return false;
       const uint64_t bits = static_cast<uint64_t>(number);
       const uint8_t v8 = static_cast<uint8_t>(bits);
       const uint16_t v16 = static_cast<uint16_t>(bits);
       const uint32_t v32 = static_cast<uint32_t>(bits);
-      std::memcpy(bytes, width == 1 ? static_cast<const void*>(&v8)
-                         : width == 2 ? static_cast<const void*>(&v16)
-                                      : static_cast<const void*>(&v32), width);
+      std::memcpy(bytes,
+                  width == 1   ? static_cast<const void*>(&v8)
+                  : width == 2 ? static_cast<const void*>(&v16)
+                               : static_cast<const void*>(&v32),
+                  width);
     }
   }
   WriteValueBytes(parameter, bytes);
@@ -785,7 +821,7 @@ namespace {
 // object with an emptied device list) is built as usual and read last. So the text is never
 // held as one whole document.
 class DeviceStream : public nlohmann::json_sax<Json> {
- public:
+public:
   DeviceStream(const std::string& text, Builder& builder, DeviceTable& table, std::string* error)
       : text_(text), builder_(builder), table_(table), error_(error) {}
 
@@ -828,21 +864,21 @@ class DeviceStream : public nlohmann::json_sax<Json> {
     return false;
   }
 
- private:
+private:
   // The line and column of byte `offset`, counted from 1.
   std::string TextPlace(size_t offset) const {
     size_t line = 1, column = 1;
     for (size_t i = 0; i < offset && i < text_.size(); ++i) {
-      if (text_[i] == '\n') ++line, column = 1;
-      else ++column;
+      if (text_[i] == '\n')
+        ++line, column = 1;
+      else
+        ++column;
     }
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
   }
 
   // Whether the value now starting is an element of the top table's device list.
-  bool InDeviceList() const {
-    return devices_ && stack_.size() == 2 && stack_.back() == devices_;
-  }
+  bool InDeviceList() const { return devices_ && stack_.size() == 2 && stack_.back() == devices_; }
 
   Json* Place(Json value) {
     if (stack_.empty()) {

@@ -40,8 +40,7 @@ bool ReadStream(std::FILE* in, std::string* bytes, size_t expected = 0) {
 // Loads `bytes` in one form; true only when the image fills them exactly. *used is where
 // the image ended (0 when it did not load). The checked load only reads the image.
 bool LoadsWhole(const std::string& bytes, bool swap, DeviceTable& table, size_t* used) {
-  unsigned char* start =
-      reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
+  unsigned char* start = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
   unsigned char* end = table.LoadChecked(start, static_cast<unsigned long>(bytes.size()), swap);
   *used = end ? static_cast<size_t>(end - start) : 0;
   if (end && *used == bytes.size()) return true;
@@ -70,7 +69,8 @@ std::string FormText(const CatalogForm& form) {
 }
 
 std::string FormOptions(const CatalogForm& form) {
-  return std::string(form.swap ? "--swap" : "--native") + (form.encoded ? " --encoded" : " --plain");
+  return std::string(form.swap ? "--swap" : "--native") +
+         (form.encoded ? " --encoded" : " --plain");
 }
 
 std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
@@ -146,10 +146,10 @@ bool LoadCatalog(const std::string& bytes, const std::string& name, const FormCh
     *error = name + " holds more than a catalogue can (2 GiB)";
     return false;
   }
-  std::string unscrambled;         // made only when an encoded form looks possible
-  int loaded = -1;                 // the first form that reads
-  std::vector<int> others;         // further forms that read, with another catalogue
-  int prefix = -1;                 // a form whose image ends before the bytes do
+  std::string unscrambled;  // made only when an encoded form looks possible
+  int loaded = -1;          // the first form that reads
+  std::vector<int> others;  // further forms that read, with another catalogue
+  int prefix = -1;          // a form whose image ends before the bytes do
   size_t prefixUsed = 0;
   for (int i = 0; i < 4; ++i) {
     const CatalogForm& f = kForms[i];
@@ -181,7 +181,8 @@ bool LoadCatalog(const std::string& bytes, const std::string& name, const FormCh
   }
   if (loaded >= 0) {
     std::string list = FormText(kForms[loaded]) + " (" + FormOptions(kForms[loaded]) + ")";
-    for (int i : others) list += " and " + FormText(kForms[i]) + " (" + FormOptions(kForms[i]) + ")";
+    for (int i : others)
+      list += " and " + FormText(kForms[i]) + " (" + FormOptions(kForms[i]) + ")";
     *error = name + " reads as a different catalogue in more than one stored form: " + list +
              "; give the form";
     table.Clear();
@@ -232,7 +233,8 @@ std::string ImageFault(const std::string& bytes, const CatalogForm& form, size_t
   *devices = 0;
   if (image.size() < 8) {
     *furthest = image.size();
-    return "byte " + std::to_string(image.size()) + ": the image ends inside the table's 8-byte head";
+    return "byte " + std::to_string(image.size()) +
+           ": the image ends inside the table's 8-byte head";
   }
   DeviceTable whole;
   size_t used = 0;
@@ -255,9 +257,8 @@ std::string ImageFault(const std::string& bytes, const CatalogForm& form, size_t
   size_t offset = 8;
   for (uint32_t i = 0; i < count; ++i) {
     DeviceDescription device;
-    unsigned char* end = device.LoadChecked(start + offset,
-                                            static_cast<unsigned long>(image.size() - offset),
-                                            form.swap ? 1 : 0);
+    unsigned char* end = device.LoadChecked(
+        start + offset, static_cast<unsigned long>(image.size() - offset), form.swap ? 1 : 0);
     if (!end) {
       *furthest = offset;
       return "byte " + std::to_string(offset) + ": device " + std::to_string(i) + " of " +

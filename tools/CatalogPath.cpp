@@ -184,8 +184,7 @@ bool FindParameter(DeviceTable& table, const CatalogPath& path, CodePage page,
     std::vector<std::string> paths;
     for (const Candidate& c : candidates) paths.push_back(c.path);
     *error = "the name " + wanted + " matches " + std::to_string(candidates.size()) +
-             " devices: " + Listing(paths, 12) +
-             "; name one with [INSTANCE] or [PROJECT:INSTANCE]";
+             " devices: " + Listing(paths, 12) + "; name one with [INSTANCE] or [PROJECT:INSTANCE]";
     return false;
   }
 
@@ -205,7 +204,8 @@ bool FindParameter(DeviceTable& table, const CatalogPath& path, CodePage page,
     byId(key.substr(1));
   } else {
     for (unsigned long k = 0; k < device.GetCount(); ++k)
-      if (SameName(device.GetParameter(k)->GetName(), key)) matches.push_back(device.GetParameter(k));
+      if (SameName(device.GetParameter(k)->GetName(), key))
+        matches.push_back(device.GetParameter(k));
     if (matches.empty()) byId(key);
   }
   if (matches.size() == 1) {

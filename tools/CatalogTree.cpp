@@ -55,7 +55,8 @@ void DeviceTree(std::string& out, DeviceDescription& device, unsigned long index
   Line(out, indent, "DWORDs", std::to_string(device.GetNumOfDWords()));
   const unsigned long count = device.GetCount();
   Line(out, indent, "parameters", std::to_string(count));
-  for (unsigned long i = 0; i < count; ++i) ParameterTree(out, *device.GetParameter(i), indent, page);
+  for (unsigned long i = 0; i < count; ++i)
+    ParameterTree(out, *device.GetParameter(i), indent, page);
 }
 
 }  // namespace

@@ -54,7 +54,9 @@ int RunInfo(const CheckOptions& options) {
   out += "nesting depth: " + std::to_string(depth) + "\n";
   out += "types:";
   for (const auto& type : types) out += " " + type.first + " " + std::to_string(type.second) + ",";
-  if (types.empty()) out += " none";
-  else out.pop_back();
+  if (types.empty())
+    out += " none";
+  else
+    out.pop_back();
   return FinishOutput(out + "\n");
 }

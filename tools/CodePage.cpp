@@ -98,9 +98,12 @@ bool CodePageFromName(const std::string& name, CodePage* page) {
 
 const char* CodePageName(CodePage page) {
   switch (page) {
-    case CodePage::Cp1252: return "cp1252";
-    case CodePage::Latin1: return "latin1";
-    default: return "utf8";
+    case CodePage::Cp1252:
+      return "cp1252";
+    case CodePage::Latin1:
+      return "latin1";
+    default:
+      return "utf8";
   }
 }
 
@@ -187,7 +190,8 @@ std::string Printable(const std::string& bytes, CodePage page) {
     if (code == '\\') {
       shown += "\\\\";
     } else if (IsControl(code)) {
-      for (size_t k = 0; k < length; ++k) AppendEscape(shown, static_cast<unsigned char>(bytes[i + k]));
+      for (size_t k = 0; k < length; ++k)
+        AppendEscape(shown, static_cast<unsigned char>(bytes[i + k]));
     } else if (page == CodePage::Utf8) {
       shown.append(bytes, i, length);
     } else {

@@ -19,11 +19,16 @@ std::string Field(const char* bytes, CodePage page, bool tsv) {
   if (tsv) {
     std::string escaped;
     for (char c : text) {
-      if (c == '\t') escaped += "\\t";
-      else if (c == '\n') escaped += "\\n";
-      else if (c == '\r') escaped += "\\r";
-      else if (c == '\\') escaped += "\\\\";
-      else escaped += c;
+      if (c == '\t')
+        escaped += "\\t";
+      else if (c == '\n')
+        escaped += "\\n";
+      else if (c == '\r')
+        escaped += "\\r";
+      else if (c == '\\')
+        escaped += "\\\\";
+      else
+        escaped += c;
     }
     return escaped;
   }
@@ -45,8 +50,8 @@ int RunExport(const ExportOptions& options) {
   const bool tsv = options.tsv;
   const char separator = tsv ? '\t' : ',';
   std::string out;
-  const char* const heads[] = {"path", "device", "project", "instance", "guid",
-                               "id",   "parameter", "type", "value", "comment"};
+  const char* const heads[] = {"path", "device",    "project", "instance", "guid",
+                               "id",   "parameter", "type",    "value",    "comment"};
   for (const char* head : heads) out += std::string(head) + separator;
   out.back() = '\n';
   VisitDevices(table, page, [&](DeviceDescription& device, const std::string& path, int) {
@@ -56,7 +61,8 @@ int RunExport(const ExportOptions& options) {
       const int type = desc.GetType();
       std::string typeText = TypeName(type);
       if (typeText.empty()) typeText = std::to_string(type);
-      const std::string fullPath = path + "/" + Printable(desc.GetName() ? desc.GetName() : "", page);
+      const std::string fullPath =
+          path + "/" + Printable(desc.GetName() ? desc.GetName() : "", page);
       const std::string guid = device.HasGUID() ? GuidToText(device.GetGUID()) : "";
       const std::string fields[] = {
           Field(fullPath.c_str(), CodePage::Utf8, tsv),

@@ -21,8 +21,8 @@ enum KorutilExit {
 
 // What every command that reads or writes a catalogue takes.
 struct CatalogOptions {
-  FormChoice form;                    // forced form, or detection
-  CodePage page = CodePage::Cp1252;   // the code page of the catalogue's texts
+  FormChoice form;                   // forced form, or detection
+  CodePage page = CodePage::Cp1252;  // the code page of the catalogue's texts
 };
 
 struct ShowOptions {
@@ -48,9 +48,9 @@ struct GetOptions {
 
 // set FILE PATH=VALUE..., set FILE --from LIST, or the old form set FILE DEVICE PARAM VALUE.
 struct SetOptions {
-  GetOptions target;     // the file and the words after it
-  std::string from;      // a file of assignments, one a line ("-": standard input)
-  bool clamp = false;    // limit values outside the range instead of refusing them
+  GetOptions target;   // the file and the words after it
+  std::string from;    // a file of assignments, one a line ("-": standard input)
+  bool clamp = false;  // limit values outside the range instead of refusing them
 };
 
 struct DiffOptions {

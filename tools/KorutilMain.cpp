@@ -89,8 +89,8 @@ void AddTarget(CLI::App* command, GetOptions& target, const char* words) {
                       "old form DEVICE PARAM: only a device of this instance name");
 }
 
-const char* const kCommands[] = {"show", "build", "get",  "set",  "diff", "check",
-                                 "info", "export", "ping", "guid"};
+const char* const kCommands[] = {"show",  "build", "get",    "set",  "diff",
+                                 "check", "info",  "export", "ping", "guid"};
 
 int Run(int argc, char** argv) {
   CLI::App app{
@@ -136,7 +136,8 @@ int Run(int argc, char** argv) {
 
   GetOptions get;
   CLI::App* getCommand = app.add_subcommand(
-      "get", "Prints the value text of one parameter: korutil get FILE PATH (or FILE DEVICE PARAM).");
+      "get",
+      "Prints the value text of one parameter: korutil get FILE PATH (or FILE DEVICE PARAM).");
   AddTarget(getCommand, get, "PATH, e.g. Pump[P-101]/Speed; or DEVICE PARAM");
   AddFormOptions(getCommand, flags[2]);
 
@@ -191,8 +192,8 @@ int Run(int argc, char** argv) {
       "export",
       "Writes one row per parameter (path, device names and GUID, id, name, type, value, "
       "comment) for spreadsheets.");
-  exportCommand->add_option("FILE", exportOptions.file,
-                            "the catalogue file, or - for standard input")
+  exportCommand
+      ->add_option("FILE", exportOptions.file, "the catalogue file, or - for standard input")
       ->required();
   exportCommand->add_flag("--csv", csv, "comma-separated values (the default)");
   exportCommand->add_flag("--tsv", exportOptions.tsv, "tab-separated values");
@@ -225,8 +226,8 @@ int Run(int argc, char** argv) {
   if (!known) {
     std::string list;
     for (const char* name : kCommands) list += (list.empty() ? "" : ", ") + std::string(name);
-    std::fprintf(stderr, "korutil: unknown command \"%s\" (%s; see \"korutil --help\")\n",
-                 argv[1], list.c_str());
+    std::fprintf(stderr, "korutil: unknown command \"%s\" (%s; see \"korutil --help\")\n", argv[1],
+                 list.c_str());
     return KORUTIL_EXIT_USAGE;
   }
   // Words after "--" are values even when they begin with "-" (set FILE DEVICE PARAM -- -5).
@@ -272,10 +273,8 @@ int Run(int argc, char** argv) {
     if (!words) return usage("unexpected words after --");
     words->insert(words->end(), trailing.begin(), trailing.end());
   }
-  if (showCommand->parsed())
-    return catalog(0, &show.catalog) ? RunShow(show) : usage(error);
-  if (buildCommand->parsed())
-    return catalog(1, &build.catalog) ? RunBuild(build) : usage(error);
+  if (showCommand->parsed()) return catalog(0, &show.catalog) ? RunShow(show) : usage(error);
+  if (buildCommand->parsed()) return catalog(1, &build.catalog) ? RunBuild(build) : usage(error);
   if (getCommand->parsed()) {
     if (!catalog(2, &get.catalog)) return usage(error);
     target(getCommand, get);

@@ -169,9 +169,9 @@ int RunSet(const SetOptions& options) {
     }
   }
   if (refused)
-    return list.size() == 1 ? KORUTIL_EXIT_FAILED
-                            : ReportFailure("nothing was changed; " + InputName(target.file) +
-                                            " is as it was");
+    return list.size() == 1
+               ? KORUTIL_EXIT_FAILED
+               : ReportFailure("nothing was changed; " + InputName(target.file) + " is as it was");
 
   std::string shown;
   for (Assignment& a : list) {
@@ -179,7 +179,8 @@ int RunSet(const SetOptions& options) {
     std::vector<char> text(a.edit.libraryText.begin(), a.edit.libraryText.end());
     text.push_back('\0');
     parameter->SetValue(text.data());
-    if (!a.edit.limited.empty()) ReportFailure(a.source + a.found.path + ": " + Printable(a.edit.limited, page));
+    if (!a.edit.limited.empty())
+      ReportFailure(a.source + a.found.path + ": " + Printable(a.edit.limited, page));
   }
   // Shown after all are stored, so a parameter set twice shows its last value.
   for (Assignment& a : list) {

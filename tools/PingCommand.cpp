@@ -40,8 +40,8 @@ std::string WhyNoAnswer(const std::string& host) {
     addrinfo* found = nullptr;
     const int status = getaddrinfo(host.c_str(), nullptr, &hints, &found);
     if (status != 0)
-      why = "the name " + host + " did not resolve to an IPv4 address (" +
-            gai_strerror(status) + ")";
+      why =
+          "the name " + host + " did not resolve to an IPv4 address (" + gai_strerror(status) + ")";
     if (found) freeaddrinfo(found);
   }
 #ifndef _WIN32
@@ -53,9 +53,10 @@ std::string WhyNoAnswer(const std::string& host) {
     if (s >= 0) {
       close(s);
     } else if (errno == EACCES || errno == EPERM) {
-      why = "no permission to send ICMP echo requests here; admit this user's group with "
-            "sysctl net.ipv4.ping_group_range (e.g. \"0 2147483647\"), or give the program "
-            "CAP_NET_RAW (setcap cap_net_raw+ep korutil)";
+      why =
+          "no permission to send ICMP echo requests here; admit this user's group with "
+          "sysctl net.ipv4.ping_group_range (e.g. \"0 2147483647\"), or give the program "
+          "CAP_NET_RAW (setcap cap_net_raw+ep korutil)";
     }
   }
 #else
@@ -92,8 +93,8 @@ int RunPing(const std::string& host, int count) {
     if (FinishOutput(line) != KORUTIL_EXIT_OK) return KORUTIL_EXIT_FAILED;
   }
   if (count > 1) {
-    std::string summary = std::to_string(count) + " checks, " + std::to_string(answered) +
-                          " answered";
+    std::string summary =
+        std::to_string(count) + " checks, " + std::to_string(answered) + " answered";
     if (answered > 0)
       summary += ", round trip min/avg/max = " + std::to_string(fastest) + "/" +
                  std::to_string(sum / static_cast<unsigned long>(answered)) + "/" +
@@ -102,6 +103,6 @@ int RunPing(const std::string& host, int count) {
   }
   if (answered > 0) return KORUTIL_EXIT_OK;
   const std::string why = WhyNoAnswer(host);
-  return ReportFailure(host + " did not answer: " +
-                       (why.empty() ? "no reply within the time (about 6 s)" : why));
+  return ReportFailure(
+      host + " did not answer: " + (why.empty() ? "no reply within the time (about 6 s)" : why));
 }

@@ -35,10 +35,14 @@ bool ParseWhole(const std::string& text, long long* value) {
   const size_t hash = text.find('#');
   if (hash != std::string::npos) {
     const std::string prefix = text.substr(0, hash);
-    if (prefix == "2") base = 2;
-    else if (prefix == "8") base = 8;
-    else if (prefix == "16") base = 16;
-    else return false;
+    if (prefix == "2")
+      base = 2;
+    else if (prefix == "8")
+      base = 8;
+    else if (prefix == "16")
+      base = 16;
+    else
+      return false;
     i = hash + 1;
   } else if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
     negative = text[0] == '-';
@@ -49,9 +53,12 @@ bool ParseWhole(const std::string& text, long long* value) {
   for (; i < text.size(); ++i) {
     const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
     int digit;
-    if (IsDigit(c)) digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else return false;
+    if (IsDigit(c))
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else
+      return false;
     if (digit >= base) return false;
     magnitude = magnitude > kHuge / 16 ? kHuge : magnitude * base + digit;
   }
@@ -103,16 +110,18 @@ bool ParseTime(const std::string& text, double* milliseconds, bool* whole) {
     *milliseconds = static_cast<double>(value);
     return true;
   }
-  if (!SameWord(rest.substr(0, hash), "t") && !SameWord(rest.substr(0, hash), "time"))
-    return false;
+  if (!SameWord(rest.substr(0, hash), "t") && !SameWord(rest.substr(0, hash), "time")) return false;
   rest.erase(0, hash + 1);
   // In the order they must come in; "ms" is tried before "m".
   struct Unit {
     const char* name;
     double milliseconds;
     int rank;
-  } const units[] = {{"d", 86400000.0, 0}, {"h", 3600000.0, 1}, {"ms", 1.0, 4},
-                     {"m", 60000.0, 2},    {"s", 1000.0, 3}};
+  } const units[] = {{"d", 86400000.0, 0},
+                     {"h", 3600000.0, 1},
+                     {"ms", 1.0, 4},
+                     {"m", 60000.0, 2},
+                     {"s", 1000.0, 3}};
   int last = -1;
   double total = 0;
   size_t i = 0;
@@ -199,11 +208,16 @@ std::string AcceptedValues(Parameter& parameter) {
   const int type = parameter.GetType();
   long long lowest, highest;
   switch (type) {
-    case PT_BOOL: return "True or False (or 1 or 0)";
-    case PT_STRING: return "any text";
-    case PT_TIME: return "a time: milliseconds (1500, 1500ms) or T#1m30s, TIME#250ms";
-    case PT_REAL: return "a real number (2.5, -1e3) within the range of REAL";
-    case PT_LREAL: return "a real number (2.5, -1e3)";
+    case PT_BOOL:
+      return "True or False (or 1 or 0)";
+    case PT_STRING:
+      return "any text";
+    case PT_TIME:
+      return "a time: milliseconds (1500, 1500ms) or T#1m30s, TIME#250ms";
+    case PT_REAL:
+      return "a real number (2.5, -1e3) within the range of REAL";
+    case PT_LREAL:
+      return "a real number (2.5, -1e3)";
     case PT_SUBRANGE_REAL:
       if (ParameterSubRangeReal* range = dynamic_cast<ParameterSubRangeReal*>(&parameter))
         return "a real number within " + RealText(range->GetLower(), true) + ".." +
@@ -248,29 +262,37 @@ bool PrepareValue(Parameter& parameter, const std::string& text, bool clamp, Val
   const int type = parameter.GetType();
   const std::string accepts = AcceptedValues(parameter);
   const std::string typeName = TypeName(type);
-  const std::string what = (typeName.empty() ? std::string("a value of this type")
-                                             : "a value of " + typeName) + ": it takes " + accepts;
+  const std::string what =
+      (typeName.empty() ? std::string("a value of this type") : "a value of " + typeName) +
+      ": it takes " + accepts;
   long long lowest = 0, highest = 0, whole = 0;
   switch (type) {
-    case PT_STRING: edit->libraryText = text; return true;
+    case PT_STRING:
+      edit->libraryText = text;
+      return true;
     case PT_BOOL:
-      if (SameWord(text, "true") || text == "1") edit->libraryText = "True";
-      else if (SameWord(text, "false") || text == "0") edit->libraryText = "False";
-      else return Refuse(error, text, what);
+      if (SameWord(text, "true") || text == "1")
+        edit->libraryText = "True";
+      else if (SameWord(text, "false") || text == "0")
+        edit->libraryText = "False";
+      else
+        return Refuse(error, text, what);
       return true;
     case PT_TIME: {
       double milliseconds;
       bool exact;
       if (!ParseTime(text, &milliseconds, &exact)) return Refuse(error, text, what);
       if (!exact) {
-        *error = "\"" + text + "\" is not a whole number of milliseconds (TIME counts milliseconds)";
+        *error =
+            "\"" + text + "\" is not a whole number of milliseconds (TIME counts milliseconds)";
         return false;
       }
       const long long value =
           milliseconds > 9e18 ? (1LL << 62) : static_cast<long long>(milliseconds);
       if (value > UINT32_MAX && !clamp) {
-        *error = text + " is out of range for TIME (0..4294967295 ms, about 49.7 days); "
-                        "--clamp stores the nearest value";
+        *error = text +
+                 " is out of range for TIME (0..4294967295 ms, about 49.7 days); "
+                 "--clamp stores the nearest value";
         return false;
       }
       return WholeValue(text, value, 0, UINT32_MAX, clamp, edit, error);
@@ -321,7 +343,8 @@ bool PrepareValue(Parameter& parameter, const std::string& text, bool clamp, Val
     }
     case PT_DEVICETABLE: {
       ParameterDeviceTable* table = dynamic_cast<ParameterDeviceTable*>(&parameter);
-      const long long count = table ? static_cast<long long>(table->GetDeviceTable()->GetCount()) : 0;
+      const long long count =
+          table ? static_cast<long long>(table->GetDeviceTable()->GetCount()) : 0;
       if (text.find('#') != std::string::npos || !ParseWhole(text, &whole))
         return Refuse(error, text, what);
       if (whole < 0 || whole >= count) {

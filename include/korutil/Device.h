@@ -25,9 +25,9 @@ public:
   int Find(GUID& guid);
 
 private:
-  int m_nCount;       // entries in use
-  GUID* m_pGUIDs;     // the entries, or null while the list holds none
-  int m_nCapacity;    // entries the array has room for
+  int m_nCount;     // entries in use
+  GUID* m_pGUIDs;   // the entries, or null while the list holds none
+  int m_nCapacity;  // entries the array has room for
 };
 
 class KorDeviceAccess;  // the library's own image and copy code for the catalogue
@@ -62,7 +62,7 @@ public:
 
   void SetGUID(GUID& guid);
   GUID& GetGUID();
-  int HasGUID();  // 1 unless the GUID is all zero
+  int HasGUID();                              // 1 unless the GUID is all zero
   void SetFlags(unsigned long mask, int on);  // `on`: set the bits of `mask`; 0: clear them
   unsigned long GetFlags();
   int GetFlags(unsigned long mask);  // 1 when every bit of `mask` is set
@@ -118,8 +118,9 @@ private:
   char* m_pszInfoText = nullptr;
   unsigned int m_nCount = 0;
   unsigned int m_dwNumOfDWords = 0;
-  ParameterDesc** m_ppParams = nullptr;  // owned descriptors in list order; null while there are none
-  unsigned int m_nCapacity = 0;           // slots in m_ppParams
+  ParameterDesc** m_ppParams =
+      nullptr;                   // owned descriptors in list order; null while there are none
+  unsigned int m_nCapacity = 0;  // slots in m_ppParams
   // Room inside the description for short texts (name, project name, instance name, info
   // text), so that they need no heap block; longer texts get one of their own. The rooms
   // start zeroed: saving copies whole rooms, bytes past a text's zero included.

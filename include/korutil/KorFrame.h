@@ -10,17 +10,17 @@
 // KORUTIL_API marks what the library exports. KORUTIL_BUILDING is defined while the
 // library itself is compiled; KORUTIL_STATIC when its objects are linked in directly.
 #if defined(_WIN32)
-#  if defined(KORUTIL_STATIC)
-#    define KORUTIL_API
-#  elif defined(KORUTIL_BUILDING)
-#    define KORUTIL_API __declspec(dllexport)
-#  else
-#    define KORUTIL_API __declspec(dllimport)
-#  endif
-#  define KORUTIL_CDECL __cdecl
+#if defined(KORUTIL_STATIC)
+#define KORUTIL_API
+#elif defined(KORUTIL_BUILDING)
+#define KORUTIL_API __declspec(dllexport)
 #else
-#  define KORUTIL_API __attribute__((visibility("default")))
-#  define KORUTIL_CDECL
+#define KORUTIL_API __declspec(dllimport)
+#endif
+#define KORUTIL_CDECL __cdecl
+#else
+#define KORUTIL_API __attribute__((visibility("default")))
+#define KORUTIL_CDECL
 #endif
 
 // Handles are pointers to distinct incomplete types, as <windows.h> declares them.

@@ -70,9 +70,9 @@ public:
 
   void SetEncoding(int encoding);  // non-zero scrambles from the next transfer on
 
-  static const char cDelimiter1;            // CR, first byte of a record end
-  static const char cDelimiter2;            // LF, second byte of a record end
-  static char* const lpszDelimiterString;   // "\r\n"; read-only
+  static const char cDelimiter1;           // CR, first byte of a record end
+  static const char cDelimiter2;           // LF, second byte of a record end
+  static char* const lpszDelimiterString;  // "\r\n"; read-only
 
 protected:
   friend struct KorSerDevBook;  // the shared bookkeeping of the devices' transfers
@@ -82,7 +82,7 @@ protected:
   int32_t m_lReadPos;
   int32_t m_lWritePos;
   SDERROR m_status;
-  int32_t m_nEncoding;     // non-zero: scramble stored bytes
+  int32_t m_nEncoding;  // non-zero: scramble stored bytes
 };
 
 // A device over the caller's memory block of fixed capacity. The device never allocates,

@@ -27,7 +27,7 @@ public:
   };
 #pragma pack(pop)
 
-  KorString(const char* text = 0);  // a copy of `text`; null or "" gives no block
+  KorString(const char* text = 0);   // a copy of `text`; null or "" gives no block
   KorString(unsigned int capacity);  // always a long block of capacity max(capacity, 21)
   KorString(const KorString& other);
   ~KorString();

@@ -17,7 +17,7 @@
 
 #include <korutil/KorFrame.h>
 
-class KorParamAccess;  // the library's own image, copy and comparison code
+class KorParamAccess;   // the library's own image, copy and comparison code
 class KorDeviceAccess;  // the same for the device catalogue (Device.h)
 class DeviceDescription;
 class DeviceTable;
@@ -308,7 +308,7 @@ public:
   virtual void Last();
   virtual void Clear();  // index 0, no devices
 
-  ParameterDeviceTable* Duplicate();  // a deep copy owned by the caller, at index 0
+  ParameterDeviceTable* Duplicate();                  // a deep copy owned by the caller, at index 0
   DeviceDescription* GetDevice(unsigned long index);  // null past the end
   DeviceDescription* GetCurrentDevice();              // null when the index selects nothing
   DeviceTable* GetDeviceTable();                      // owned by the parameter
@@ -329,7 +329,7 @@ public:
   ParameterDesc(long id, char* name, long lower, long upper, char* comment);
   ParameterDesc(long id, char* name, float lower, float upper, char* comment);
   ParameterDesc(long id, char* name, double lower, double upper, char* comment);
-  ParameterDesc(long id, char* name, ParameterEnum* values, char* comment);  // copies values
+  ParameterDesc(long id, char* name, ParameterEnum* values, char* comment);        // copies values
   ParameterDesc(long id, char* name, ParameterDeviceTable* table, char* comment);  // copies table
   ParameterDesc(const ParameterDesc& other);
   ParameterDesc& operator=(const ParameterDesc& other);

@@ -183,7 +183,8 @@ int Resize(KorFile file, long length) {
     static const char zeros[4096] = {};
     if (lseek(file, st.st_size, SEEK_SET) < 0) return 0;
     for (off_t left = length - st.st_size; left > 0;) {
-      const long chunk = left < static_cast<off_t>(sizeof zeros) ? static_cast<long>(left) : static_cast<long>(sizeof zeros);
+      const long chunk = left < static_cast<off_t>(sizeof zeros) ? static_cast<long>(left)
+                                                                 : static_cast<long>(sizeof zeros);
       if (Write(file, zeros, chunk) != chunk) {
         if (errno == 0) errno = ENOSPC;
         return 0;
@@ -247,9 +248,9 @@ void DescribeError(int error, char* out, unsigned size) {
   }
 }
 
-const KorFileOps kDefault = {Open,    Seek,         Read,   Write, Close,       Exists,
-                             Replace, Remove,       Resolve, Inspect, CreateBeside, Resize,
-                             Flush,   FlushFolder,  Lock,   IsFileAt, LastError, DescribeError};
+const KorFileOps kDefault = {Open,    Seek,        Read,    Write,    Close,        Exists,
+                             Replace, Remove,      Resolve, Inspect,  CreateBeside, Resize,
+                             Flush,   FlushFolder, Lock,    IsFileAt, LastError,    DescribeError};
 KorFileOps current = kDefault;
 
 }  // namespace

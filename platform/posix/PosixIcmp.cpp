@@ -85,7 +85,8 @@ uint32_t KORUTIL_WINAPI SendEcho(KorIcmpHandle handle, uint32_t address, void* d
   to.sin_family = AF_INET;
   to.sin_addr.s_addr = address;
   uint64_t start = NowMs();
-  ssize_t sent = sendto(fd, packet, 8u + size, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  ssize_t sent =
+      sendto(fd, packet, 8u + size, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), sizeof to);
   if (sent != static_cast<ssize_t>(8u + size)) {
     KorPlatformHeap().release(packet);
     return 0;
@@ -105,7 +106,8 @@ uint32_t KORUTIL_WINAPI SendEcho(KorIcmpHandle handle, uint32_t address, void* d
     if (ready <= 0) break;
     sockaddr_in from;
     socklen_t fromLength = sizeof from;
-    ssize_t got = recvfrom(fd, answer, room, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLength);
+    ssize_t got =
+        recvfrom(fd, answer, room, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (got < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
       break;

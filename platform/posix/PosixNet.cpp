@@ -98,8 +98,9 @@ int LastError() {
 
 void Close(KorSocket socket) { close(Native(socket)); }
 
-const KorNetOps kDefault = {Startup, Cleanup, ParseAddress, Resolve, IcmpProtocol, OpenRaw,
-                            SetTimeout, SetNonBlocking, SendTo, ReceiveFrom, LastError, Close};
+const KorNetOps kDefault = {Startup,      Cleanup,     ParseAddress, Resolve,
+                            IcmpProtocol, OpenRaw,     SetTimeout,   SetNonBlocking,
+                            SendTo,       ReceiveFrom, LastError,    Close};
 KorNetOps current = kDefault;
 
 }  // namespace

@@ -79,7 +79,8 @@ int ListCount(HWND handle) {
 int ItemLength(HWND handle, int index) {
   std::lock_guard<std::mutex> guard(objectsMutex);
   PosixWindow* box = FindListBox(handle);
-  if (!box || index < 0 || static_cast<std::size_t>(index) >= box->items.size()) return kKorListBoxError;
+  if (!box || index < 0 || static_cast<std::size_t>(index) >= box->items.size())
+    return kKorListBoxError;
   return static_cast<int>(box->items[static_cast<std::size_t>(index)].size());
 }
 
@@ -87,7 +88,8 @@ int ItemText(HWND handle, int index, char* buffer, int size) {
   if (!buffer || size <= 0) return kKorListBoxError;
   std::lock_guard<std::mutex> guard(objectsMutex);
   PosixWindow* box = FindListBox(handle);
-  if (!box || index < 0 || static_cast<std::size_t>(index) >= box->items.size()) return kKorListBoxError;
+  if (!box || index < 0 || static_cast<std::size_t>(index) >= box->items.size())
+    return kKorListBoxError;
   return CopyCut(box->items[static_cast<std::size_t>(index)], buffer, size);
 }
 
@@ -145,7 +147,8 @@ int KorPosixListBoxAdd(HWND handle, const char* text) {
 int KorPosixListBoxSelect(HWND handle, int index) {
   std::lock_guard<std::mutex> guard(objectsMutex);
   PosixWindow* box = FindListBox(handle);
-  if (!box || index < -1 || (index >= 0 && static_cast<std::size_t>(index) >= box->items.size())) return 0;
+  if (!box || index < -1 || (index >= 0 && static_cast<std::size_t>(index) >= box->items.size()))
+    return 0;
   box->selection = index;
   return 1;
 }

@@ -63,8 +63,8 @@ int Replace(const char* from, const char* to) {
     return MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH) ? 1 : 0;
   // A file open elsewhere without delete sharing cannot be replaced: find that out before
   // ReplaceFileA starts, so that nothing of its work is left behind.
-  HANDLE probe = CreateFileA(to, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, 0, nullptr);
+  HANDLE probe = CreateFileA(to, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
   if (probe == INVALID_HANDLE_VALUE) return 0;
   CloseHandle(probe);
   if (ReplaceFileA(to, from, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) return 1;
@@ -87,8 +87,8 @@ bool CopyPath(const char* text, char* out, unsigned size) {
 }
 
 HANDLE OpenForQuery(const char* path) {
-  return CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 typedef DWORD(WINAPI* FinalPathFn)(HANDLE, LPSTR, DWORD, DWORD);
@@ -103,8 +103,8 @@ int Resolve(const char* path, char* out, unsigned size) {
   const DWORD attributes = GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
     return CopyPath(path, out, size) ? 1 : 0;
-  FinalPathFn finalPath = reinterpret_cast<FinalPathFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
+  FinalPathFn finalPath = reinterpret_cast<FinalPathFn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
   HANDLE h = finalPath ? OpenForQuery(path) : INVALID_HANDLE_VALUE;
   if (h == INVALID_HANDLE_VALUE) return CopyPath(path, out, size) ? 1 : 0;
   char final[KOR_SAVE_PATH_SIZE];
@@ -159,7 +159,8 @@ KorFile CreateBeside(const char* target, char* name, unsigned size) {
     std::strcpy(folder, ".");
   }
   if (!GetTempFileNameA(folder, "kor", 0, name)) return KOR_FILE_NONE;
-  HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     DeleteFileA(name);
@@ -173,7 +174,8 @@ KorFile CreateBeside(const char* target, char* name, unsigned size) {
 int Resize(KorFile file, long length) {
   LARGE_INTEGER at;
   at.QuadPart = length;
-  return file != KOR_FILE_NONE && length >= 0 && SetFilePointerEx(Native(file), at, nullptr, FILE_BEGIN) &&
+  return file != KOR_FILE_NONE && length >= 0 &&
+                 SetFilePointerEx(Native(file), at, nullptr, FILE_BEGIN) &&
                  SetEndOfFile(Native(file))
              ? 1
              : 0;
@@ -190,7 +192,9 @@ int Lock(KorFile file) {
   OVERLAPPED at = {};
   at.Offset = 0xFFFFFFFE;
   at.OffsetHigh = 0x7FFFFFFF;
-  return file != KOR_FILE_NONE && LockFileEx(Native(file), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) ? 1 : 0;
+  return file != KOR_FILE_NONE && LockFileEx(Native(file), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)
+             ? 1
+             : 0;
 }
 
 int IsFileAt(KorFile file, const char* path) {
@@ -201,7 +205,8 @@ int IsFileAt(KorFile file, const char* path) {
   const BOOL known = GetFileInformationByHandle(h, &named);
   CloseHandle(h);
   return known && open.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
-                 open.nFileIndexHigh == named.nFileIndexHigh && open.nFileIndexLow == named.nFileIndexLow
+                 open.nFileIndexHigh == named.nFileIndexHigh &&
+                 open.nFileIndexLow == named.nFileIndexLow
              ? 1
              : 0;
 }
@@ -213,13 +218,15 @@ void DescribeError(int error, char* out, unsigned size) {
   DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                            static_cast<DWORD>(error), 0, out, size, nullptr);
   if (n >= size) n = size - 1;
-  while (n > 0 && (out[n - 1] == '\r' || out[n - 1] == '\n' || out[n - 1] == ' ' || out[n - 1] == '.')) --n;
+  while (n > 0 &&
+         (out[n - 1] == '\r' || out[n - 1] == '\n' || out[n - 1] == ' ' || out[n - 1] == '.'))
+    --n;
   out[n] = 0;
 }
 
-const KorFileOps kDefault = {Open,    Seek,         Read,    Write,    Close,        Exists,
-                             Replace, Remove,       Resolve, Inspect,  CreateBeside, Resize,
-                             Flush,   FlushFolder,  Lock,    IsFileAt, LastError,    DescribeError};
+const KorFileOps kDefault = {Open,    Seek,        Read,    Write,    Close,        Exists,
+                             Replace, Remove,      Resolve, Inspect,  CreateBeside, Resize,
+                             Flush,   FlushFolder, Lock,    IsFileAt, LastError,    DescribeError};
 KorFileOps current = kDefault;
 
 }  // namespace

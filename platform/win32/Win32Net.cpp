@@ -82,8 +82,9 @@ int LastError() { return WSAGetLastError(); }
 
 void Close(KorSocket socket) { closesocket(Native(socket)); }
 
-const KorNetOps kDefault = {Startup, Cleanup, ParseAddress, Resolve, IcmpProtocol, OpenRaw,
-                            SetTimeout, SetNonBlocking, SendTo, ReceiveFrom, LastError, Close};
+const KorNetOps kDefault = {Startup,      Cleanup,     ParseAddress, Resolve,
+                            IcmpProtocol, OpenRaw,     SetTimeout,   SetNonBlocking,
+                            SendTo,       ReceiveFrom, LastError,    Close};
 KorNetOps current = kDefault;
 
 }  // namespace

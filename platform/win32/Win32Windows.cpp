@@ -29,19 +29,20 @@ int ItemText(HWND listBox, int index, char* buffer, int size) {
   if (!buffer || size <= 0) return LB_ERR;
   const int length = ItemLength(listBox, index);
   if (length < 0) return LB_ERR;
-  const int needed = length + 1 > static_cast<int>(sizeof(ULONG_PTR)) ? length + 1
-                                                                         : static_cast<int>(sizeof(ULONG_PTR));
+  const int needed = length + 1 > static_cast<int>(sizeof(ULONG_PTR))
+                         ? length + 1
+                         : static_cast<int>(sizeof(ULONG_PTR));
   if (needed <= size) {
-    const int got = static_cast<int>(
-        SendMessageA(listBox, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer)));
+    const int got = static_cast<int>(SendMessageA(listBox, LB_GETTEXT, static_cast<WPARAM>(index),
+                                                  reinterpret_cast<LPARAM>(buffer)));
     if (got < 0) return LB_ERR;
     buffer[got < length ? got : length] = 0;
     return got < length ? got : length;
   }
   char* whole = static_cast<char*>(KorPlatformHeap().allocate(static_cast<std::size_t>(needed)));
   if (!whole) return LB_ERR;
-  int got = static_cast<int>(
-      SendMessageA(listBox, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(whole)));
+  int got = static_cast<int>(SendMessageA(listBox, LB_GETTEXT, static_cast<WPARAM>(index),
+                                          reinterpret_cast<LPARAM>(whole)));
   if (got >= 0) {
     if (got > length) got = length;
     if (got > size - 1) got = size - 1;
@@ -52,7 +53,9 @@ int ItemText(HWND listBox, int index, char* buffer, int size) {
   return got < 0 ? LB_ERR : got;
 }
 
-int CurrentSelection(HWND listBox) { return static_cast<int>(SendMessageA(listBox, LB_GETCURSEL, 0, 0)); }
+int CurrentSelection(HWND listBox) {
+  return static_cast<int>(SendMessageA(listBox, LB_GETCURSEL, 0, 0));
+}
 
 int TextExtent(HDC dc, const char* text, int length, int* width) {
   SIZE size;

@@ -25,7 +25,8 @@ TEST(ApiPing, LoopbackAnswersWhereEchoIsAllowed) {
 #ifdef _WIN32
   ASSERT_EQ(1, answered);  // ICMP.DLL is always there
 #else
-  if (!answered) GTEST_SKIP() << "no ICMP echo facility for this process (needs root or open ping sockets)";
+  if (!answered)
+    GTEST_SKIP() << "no ICMP echo facility for this process (needs root or open ping sockets)";
 #endif
   EXPECT_GE(rtt, 1u);
   EXPECT_LT(rtt, 100u);

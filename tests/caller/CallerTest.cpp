@@ -104,9 +104,20 @@ char* Text(const char* text) { return const_cast<char*>(text); }
 
 // ---- Parameter slots ----------------------------------------------------------------------
 enum ParameterSlot {
-  kGetSize = 1, kLoadSwap = 2, kLoad = 3, kSaveSwap = 4, kSave = 5, kGetTypeText = 6,
-  kGetValueText = 7, kSetValue = 8, kInc = 9, kFirst = 10, kLast = 11, kEqual = 12,
-  kNotEqual = 13, kClear = 14
+  kGetSize = 1,
+  kLoadSwap = 2,
+  kLoad = 3,
+  kSaveSwap = 4,
+  kSave = 5,
+  kGetTypeText = 6,
+  kGetValueText = 7,
+  kSetValue = 8,
+  kInc = 9,
+  kFirst = 10,
+  kLast = 11,
+  kEqual = 12,
+  kNotEqual = 13,
+  kClear = 14
 };
 
 typedef unsigned char Byte;
@@ -298,9 +309,19 @@ void TestCallerParameter() {
 
 // ---- Serialization devices --------------------------------------------------------------
 enum SerDevSlot {
-  kGetMaxSerDev = 1, kGetMaxDefinedSerDev = 2, kGetDelimiterString = 3, kTellRead = 4,
-  kTellWrite = 5, kGetStatus = 6, kSeekRead = 7, kSeekWrite = 8, kAppend = 9, kPutBlock = 10,
-  kGetBlock = 11, kPutString = 12, kGetString = 13
+  kGetMaxSerDev = 1,
+  kGetMaxDefinedSerDev = 2,
+  kGetDelimiterString = 3,
+  kTellRead = 4,
+  kTellWrite = 5,
+  kGetStatus = 6,
+  kSeekRead = 7,
+  kSeekWrite = 8,
+  kAppend = 9,
+  kPutBlock = 10,
+  kGetBlock = 11,
+  kPutString = 12,
+  kGetString = 13
 };
 
 // Slots 1 to 13 on a device that is empty and can take at least 64 bytes.
@@ -564,7 +585,8 @@ int RunImage(const char* mode, const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || (strcmp(argv[1], "--write-image") != 0 && strcmp(argv[1], "--compare-image") != 0)) {
+  if (argc != 3 ||
+      (strcmp(argv[1], "--write-image") != 0 && strcmp(argv[1], "--compare-image") != 0)) {
     fputs("usage: KorUtilCallerTest --write-image FILE | --compare-image FILE\n", stdout);
     return 2;
   }

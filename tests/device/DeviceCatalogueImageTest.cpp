@@ -107,10 +107,12 @@ TEST(DeviceCatalogue, CheckedLoadRefusesEveryTruncatedPrefix) {
     // The whole images load.
     DeviceDescription device;
     auto bytes = Exact(deviceImage, deviceImage.size());
-    EXPECT_EQ(bytes.get() + deviceImage.size(), device.LoadChecked(bytes.get(), deviceImage.size(), swap));
+    EXPECT_EQ(bytes.get() + deviceImage.size(),
+              device.LoadChecked(bytes.get(), deviceImage.size(), swap));
     ParameterDeviceTable param;
     bytes = Exact(paramImage, paramImage.size());
-    EXPECT_EQ(bytes.get() + paramImage.size(), param.LoadChecked(bytes.get(), paramImage.size(), swap));
+    EXPECT_EQ(bytes.get() + paramImage.size(),
+              param.LoadChecked(bytes.get(), paramImage.size(), swap));
     EXPECT_TRUE(param == *sensors);
   }
 }
@@ -132,21 +134,35 @@ TEST(DeviceCatalogue, CheckedLoadRefusesHostileImages) {
     Bytes image;
   } cases[] = {
       {"count far beyond the bytes", RawImage().U32(0).U32(0xFFFFFFFFu).bytes},
-      {"count one beyond", RawImage().U32(0).U32(2).Raw(Bytes(valid.begin() + 8, valid.end())).bytes},
+      {"count one beyond",
+       RawImage().U32(0).U32(2).Raw(Bytes(valid.begin() + 8, valid.end())).bytes},
       {"device size 0", withSize(0, {})},
       {"device size below the fixed part", withSize(43, {})},
       {"device size one too large", withSize(size + 1, {0})},
       {"device size one too small", withSize(size - 1, {})},
       {"device size far too large", withSize(0xFFFFFFF0u, {})},
-      {"descriptor count far beyond the bytes", RawImage().U32(0).U32(1).DeviceHead(44, 0x7FFFFFFFu).bytes},
+      {"descriptor count far beyond the bytes",
+       RawImage().U32(0).U32(1).DeviceHead(44, 0x7FFFFFFFu).bytes},
       {"descriptor size lies",
        [&] {
          Bytes image = valid;
          image[8 + size - descSize] ^= 1;  // the low byte of the descriptor's size field
          return image;
        }()},
-      {"text without its zero byte", RawImage().U32(0).U32(1).U32(44).U32(0).U32(0).U32(0).U32(0).U32(0)
-                                         .U32(0).U32(0).U32(0).Raw(Bytes(8, 'x')).bytes},
+      {"text without its zero byte", RawImage()
+                                         .U32(0)
+                                         .U32(1)
+                                         .U32(44)
+                                         .U32(0)
+                                         .U32(0)
+                                         .U32(0)
+                                         .U32(0)
+                                         .U32(0)
+                                         .U32(0)
+                                         .U32(0)
+                                         .U32(0)
+                                         .Raw(Bytes(8, 'x'))
+                                         .bytes},
   };
   DeviceTable table;
   Bytes good = valid;

@@ -253,8 +253,8 @@ TEST(DeviceDescription, LoadedDescriptorsAndEntriesGrowAndCopy) {
   } cases[] = {{1, 0}, {3, 3}, {16, 16}, {17, 17}, {40, 1}};
   for (const Case& c : cases) {
     for (bool checked : {false, true}) {
-      SCOPED_TRACE(std::to_string(c.descriptors) + " descriptors, " +
-                   std::to_string(c.entries) + " entries, " + (checked ? "checked" : "trusted"));
+      SCOPED_TRACE(std::to_string(c.descriptors) + " descriptors, " + std::to_string(c.entries) +
+                   " entries, " + (checked ? "checked" : "trusted"));
       ParameterEnum values;
       for (unsigned i = 0; i < c.entries; ++i)
         values.AddValue(static_cast<long>(i), T(i % 2 ? "a text longer than a room" : "short"));
@@ -280,7 +280,8 @@ TEST(DeviceDescription, LoadedDescriptorsAndEntriesGrowAndCopy) {
       loaded.AddParameter(&extra);
       if (c.entries) {
         static_cast<ParameterEnum*>(built.GetParameter(0)->GetParameter())->AddValue(77, T("more"));
-        static_cast<ParameterEnum*>(loaded.GetParameter(0)->GetParameter())->AddValue(77, T("more"));
+        static_cast<ParameterEnum*>(loaded.GetParameter(0)->GetParameter())
+            ->AddValue(77, T("more"));
       }
       const Bytes grown = SaveImage(built, 0);
       EXPECT_EQ(grown, SaveImage(loaded, 0));

@@ -182,9 +182,9 @@ TEST(DeviceFaultSweep, CatalogueLoadsAndCopiesEveryAllocationFailing) {
   ASSERT_EQ(SwappedReferenceImage().size(), ReferenceImage().size());
   const SweepCase cases[] = {
       {"checked load", CheckedLoad}, {"checked load, swapped", CheckedLoadSwapped},
-      {"trusted load", TrustedLoad},
-      {"copy constructor", CopyConstruct}, {"assignment", Assign},
-      {"Duplicate", Duplicate}, {"AddDevice", AddDevice},
+      {"trusted load", TrustedLoad}, {"copy constructor", CopyConstruct},
+      {"assignment", Assign},        {"Duplicate", Duplicate},
+      {"AddDevice", AddDevice},
   };
   for (const SweepCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -126,12 +126,9 @@ TEST_F(DeviceTableFinds, RemovalHandsTheDeviceBack) {
     int remove;  // index to remove, or -1 for a device that is not an entry, -2 for null
     std::vector<const char*> instances;
   } cases[] = {
-      {"middle", 1, {"A", "C"}},
-      {"first", 0, {"B", "C"}},
-      {"last", 2, {"A", "B"}},
-      {"past the end", 3, {"A", "B", "C"}},
-      {"stranger", -1, {"A", "B", "C"}},
-      {"null", -2, {"A", "B", "C"}},
+      {"middle", 1, {"A", "C"}},         {"first", 0, {"B", "C"}},
+      {"last", 2, {"A", "B"}},           {"past the end", 3, {"A", "B", "C"}},
+      {"stranger", -1, {"A", "B", "C"}}, {"null", -2, {"A", "B", "C"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -142,8 +142,9 @@ inline void ExpectSameDevice(DeviceDescription& e, DeviceDescription& a, const s
 inline void ExpectSameTable(DeviceTable& expected, DeviceTable& actual, const std::string& where) {
   ASSERT_EQ(expected.GetCount(), actual.GetCount()) << where;
   for (unsigned long i = 0; i < expected.GetCount(); ++i)
-    ExpectSameDevice(*expected.GetDevice(i), *actual.GetDevice(i),
-                     where + "/" + expected.GetDevice(i)->GetName() + "[" + std::to_string(i) + "]");
+    ExpectSameDevice(
+        *expected.GetDevice(i), *actual.GetDevice(i),
+        where + "/" + expected.GetDevice(i)->GetName() + "[" + std::to_string(i) + "]");
 }
 
 // Writes raw image fields in either byte order, for images the library would never write.
@@ -189,8 +190,8 @@ inline Bytes NestedTablesImage(unsigned levels, int swap) {
   RawImage image(swap);
   for (unsigned k = levels; k >= 1; --k) {
     const std::uint32_t desc = 14 + table[k - 1];
-    image.U32(0).U32(1);                   // table: reserved, one device
-    image.DeviceHead(44 + desc, 1);         // the device with one descriptor
+    image.U32(0).U32(1);                       // table: reserved, one device
+    image.DeviceHead(44 + desc, 1);            // the device with one descriptor
     image.U32(desc).U32(1).Text("").Text("");  // descriptor: size, id, name, comment
     image.U32(PT_DEVICETABLE);
   }

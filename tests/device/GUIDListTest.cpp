@@ -59,8 +59,8 @@ TEST(DeviceGUIDList, AddingAnEntryOfTheSameList) {
 TEST(DeviceGUIDList, FromText) {
   GUIDList list;
   list.Add(const_cast<char*>("{1A2B3C4D-5E6F-7081-92A3-B4C5D6E7F809}"));
-  list.Add(const_cast<char*>("1A2B3C4D-5E6F-7081-92A3-B4C5D6E7F80"));    // 35 characters
-  list.Add(const_cast<char*>("1A2B3C4D-5E6F+7081-92A3-B4C5D6E7F809"));   // refused after Data1
+  list.Add(const_cast<char*>("1A2B3C4D-5E6F-7081-92A3-B4C5D6E7F80"));   // 35 characters
+  list.Add(const_cast<char*>("1A2B3C4D-5E6F+7081-92A3-B4C5D6E7F809"));  // refused after Data1
   list.Add(static_cast<char*>(nullptr));
   ASSERT_EQ(4, list.GetCount());
   EXPECT_EQ(0x1A2B3C4Du, list.Get(0)->Data1);

@@ -44,8 +44,8 @@ TEST_F(ParameterDeviceTableThree, SetValueSelectsOrFallsOnTheLast) {
   struct Case {
     const char* text;
     const char* index;
-  } cases[] = {{"1", "1"},   {"7", "2"},  {"-1", "2"},           {"1.9", "1"}, {"2#11", "2"},
-               {"abc", "0"}, {"0", "0"},  {"99999999999", "2"}, {nullptr, "0"}, {"16#1", "1"}};
+  } cases[] = {{"1", "1"},   {"7", "2"}, {"-1", "2"},          {"1.9", "1"},   {"2#11", "2"},
+               {"abc", "0"}, {"0", "0"}, {"99999999999", "2"}, {nullptr, "0"}, {"16#1", "1"}};
   for (const Case& c : cases) {
     p.SetValue(T("1"));
     p.SetValue(T(c.text));
@@ -234,9 +234,7 @@ TEST_F(ParameterDeviceTableThree, DescriptorsCreateAndCopyIt) {
 TEST_F(ParameterDeviceTableThree, CopiesOfDescriptorsAndDevicesStartAtTheFirstDevice) {
   p.SetValue(T("2"));
   ParameterDesc desc(4, T("Devices"), &p, T("choice"));
-  auto Index = [](ParameterDesc& d) {
-    return std::string(d.GetParameter()->GetValueText());
-  };
+  auto Index = [](ParameterDesc& d) { return std::string(d.GetParameter()->GetValueText()); };
   desc.GetParameter()->SetValue(T("2"));
   ASSERT_EQ("2", Index(desc));
 
@@ -246,7 +244,9 @@ TEST_F(ParameterDeviceTableThree, CopiesOfDescriptorsAndDevicesStartAtTheFirstDe
   assigned = desc;
   for (ParameterDesc* copy : {duplicate.get(), &constructed, &assigned}) {
     EXPECT_EQ("0", Index(*copy));
-    EXPECT_EQ(3ul, dynamic_cast<ParameterDeviceTable*>(copy->GetParameter())->GetDeviceTable()->GetCount());
+    EXPECT_EQ(
+        3ul,
+        dynamic_cast<ParameterDeviceTable*>(copy->GetParameter())->GetDeviceTable()->GetCount());
   }
   EXPECT_EQ("2", Index(desc)) << "the source keeps its selection";
 

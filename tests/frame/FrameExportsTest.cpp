@@ -98,8 +98,9 @@ TEST(FrameFileFromPath, FindsTheFileName) {
   struct Case {
     const char* path;
     int offset;  // where the result points
-  } cases[] = {{"C:\\dir\\file.txt", 7}, {"C:file.txt", 2},  {"file.txt", 0},  {"dir/file.txt", 0},
-               {"C:\\dir\\", 7},         {"", 0},            {"a:b\\c:d", 4},   {"\\\\server\\share\\x", 15}};
+  } cases[] = {
+      {"C:\\dir\\file.txt", 7}, {"C:file.txt", 2}, {"file.txt", 0}, {"dir/file.txt", 0},
+      {"C:\\dir\\", 7},         {"", 0},           {"a:b\\c:d", 4}, {"\\\\server\\share\\x", 15}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     std::string path = c.path;

@@ -21,7 +21,8 @@ void ExpectGuid(const Fields& want, const GUID& got) {
   EXPECT_EQ(0, std::memcmp(want.data4, got.Data4, 8));
 }
 
-const Fields kSample = {0x1A2B3C4D, 0x5E6F, 0x7081, {0x92, 0xA3, 0xB4, 0xC5, 0xD6, 0xE7, 0xF8, 0x09}};
+const Fields kSample = {
+    0x1A2B3C4D, 0x5E6F, 0x7081, {0x92, 0xA3, 0xB4, 0xC5, 0xD6, 0xE7, 0xF8, 0x09}};
 const Fields kZero = {0, 0, 0, {0}};
 
 TEST(FrameGuidText, Parses) {
@@ -42,10 +43,12 @@ TEST(FrameGuidText, Parses) {
       {"1A2B3C4D-5E6F-7081-92A3-G1C5D6E7F809", 0, {0x1A2B3C4D, 0x5E6F, 0x7081, {0x92, 0xA3}}},
       // The "-" of the last part may stand anywhere; a character left alone is ignored.
       {"1A2B3C4D-5E6F-7081-92-A3B4C5D6E7F809", 1, kSample},
-      {"1A2B3C4D-5E6F-7081-9--2A3B4C5D6E7F80", 1,
+      {"1A2B3C4D-5E6F-7081-9--2A3B4C5D6E7F80",
+       1,
        {0x1A2B3C4D, 0x5E6F, 0x7081, {0x92, 0xA3, 0xB4, 0xC5, 0xD6, 0xE7, 0xF8, 0x00}}},
       // Short first groups leave 30 digits: the ninth byte is refused, nothing past the GUID.
-      {"1-2-3-0123456789ABCDEF0123456789ABCD", 0,
+      {"1-2-3-0123456789ABCDEF0123456789ABCD",
+       0,
        {1, 2, 3, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}}},
       {"", 0, kZero},
       {"{}", 0, kZero},
@@ -81,10 +84,10 @@ TEST(FrameGuidText, GroupsReadLikeStrtoulWithThirtyTwoBits) {
     unsigned int data1;
     unsigned short data2;
   } cases[] = {
-      {"123456789-4-4-44-44-44-44-44-44-4444", 0xFFFFFFFF, 4},  // past 32 bits
-      {"0x123456-5E6F-7081-92A3-B4C5D6E7F809", 0x123456, 0x5E6F},    // a "0x" is taken
-      {"--0-0-0-0-0-0-0-0-0-0-0-0-0-0-0-0-0-", 0, 0},          // empty groups read as 0
-      {"1-123456-0-00-00-00-00-00-00-00-00-0", 1, 0x3456},      // low 16 bits
+      {"123456789-4-4-44-44-44-44-44-44-4444", 0xFFFFFFFF, 4},     // past 32 bits
+      {"0x123456-5E6F-7081-92A3-B4C5D6E7F809", 0x123456, 0x5E6F},  // a "0x" is taken
+      {"--0-0-0-0-0-0-0-0-0-0-0-0-0-0-0-0-0-", 0, 0},              // empty groups read as 0
+      {"1-123456-0-00-00-00-00-00-00-00-00-0", 1, 0x3456},         // low 16 bits
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

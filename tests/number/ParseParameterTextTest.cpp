@@ -109,10 +109,9 @@ TEST(NumberParseDecimal, HardCasesRoundCorrectly) {
 }
 
 TEST(NumberParseDecimal, TextsWithoutADecimalNumberOrWithAHash) {
-  const char* texts[] = {"",      " ",      "-",       "+.",      ".e5",     "abc",
-                         "e5",    "1.5#FF", "16#FF",   "16 #FF",  "-16#FF",  "1e5#1",
-                         "12 x#", "#12",    "2#1010",  " 8#777",  "10#99",   "16#-1",
-                         "0x1A",  "inf",    "nan",     "- 5",     "+-5",     "1e-#"};
+  const char* texts[] = {"",      " ",      "-",      "+.",    ".e5",   "abc", "e5",     "1.5#FF",
+                         "16#FF", "16 #FF", "-16#FF", "1e5#1", "12 x#", "#12", "2#1010", " 8#777",
+                         "10#99", "16#-1",  "0x1A",   "inf",   "nan",   "- 5", "+-5",    "1e-#"};
   for (const char* text : texts) {
     SCOPED_TRACE(text);
     ExpectSameAsLibrary(text, false);
@@ -209,10 +208,10 @@ TEST(NumberParseDecimal, HalfwayCasesTieToEven) {
     int k;
   };
   std::vector<Pair> pairs = {
-      {(1ull << 53) - 1, 971},  // DBL_MAX and 2^1024: the tie goes to infinity
-      {(1ull << 52), -1074},     // DBL_MIN and the next
-      {(1ull << 52) - 1, -1074}, // the largest subnormal and DBL_MIN
-      {0, -1074},                // zero and the least subnormal: the tie goes to zero
+      {(1ull << 53) - 1, 971},    // DBL_MAX and 2^1024: the tie goes to infinity
+      {(1ull << 52), -1074},      // DBL_MIN and the next
+      {(1ull << 52) - 1, -1074},  // the largest subnormal and DBL_MIN
+      {0, -1074},                 // zero and the least subnormal: the tie goes to zero
       {1, -1074},
   };
   for (int i = 0; i < 600; ++i) {
@@ -309,20 +308,25 @@ protected:
       ParameterType type;
       double lower, upper;
     } kinds[] = {
-        {PT_SINT, -128, 127},         {PT_INT, -32768, 32767},
+        {PT_SINT, -128, 127},
+        {PT_INT, -32768, 32767},
         {PT_DINT, -2147483648.0, 2147483647.0},
-        {PT_BYTE, 0, 255},            {PT_USINT, 0, 255},
-        {PT_WORD, 0, 65535},          {PT_UINT, 0, 65535},
-        {PT_DWORD, 0, 4294967295.0},  {PT_TIME, 0, 4294967295.0},
+        {PT_BYTE, 0, 255},
+        {PT_USINT, 0, 255},
+        {PT_WORD, 0, 65535},
+        {PT_UINT, 0, 65535},
+        {PT_DWORD, 0, 4294967295.0},
+        {PT_TIME, 0, 4294967295.0},
         {PT_UDINT, 0, 4294967295.0},
     };
     for (const Kind& kind : kinds) {
       ParameterSimple p(kind.type);
       p.SetValue(t);
       const std::int64_t expected = Limited(v, kind.lower, kind.upper);
-      const std::uint32_t stored = KorParamAccess::ValueWidth(kind.type) == 1   ? Stored<std::uint8_t>(p)
-                                   : KorParamAccess::ValueWidth(kind.type) == 2 ? Stored<std::uint16_t>(p)
-                                                                                : Stored<std::uint32_t>(p);
+      const std::uint32_t stored =
+          KorParamAccess::ValueWidth(kind.type) == 1   ? Stored<std::uint8_t>(p)
+          : KorParamAccess::ValueWidth(kind.type) == 2 ? Stored<std::uint16_t>(p)
+                                                       : Stored<std::uint32_t>(p);
       const std::uint32_t mask = KorParamAccess::ValueWidth(kind.type) == 1   ? 0xFFu
                                  : KorParamAccess::ValueWidth(kind.type) == 2 ? 0xFFFFu
                                                                               : 0xFFFFFFFFu;
@@ -348,15 +352,47 @@ protected:
 
 TEST_F(SetValueAgainstLibrary, IntegerAndRealKinds) {
   const char* texts[] = {
-      "2147483647",  "2147483648",  "-2147483648", "-2147483649", "4294967295",
-      "4294967296",  "-1",          "255",         "256",         "-129",
-      "65535",       "65536",       "-32769",      "  -0",        "+5",
-      "007",         "12 ",         "12#",         "1e3",         "",
-      " ",           "-",           "+",           "-7.9",        "127.9",
-      "-0.5",        "2147483647.99999999999999",  "-2147483648.9", "4294967295.5",
-      "999999999999999999",         "9999999999999999999",        "9007199254740993",
-      "16#FF",       "16#FFFFFFFF", "2#1111",      "1500ms",      "1e999",
-      "-1e999",      "1e-999",      "0.1",         "True",
+      "2147483647",
+      "2147483648",
+      "-2147483648",
+      "-2147483649",
+      "4294967295",
+      "4294967296",
+      "-1",
+      "255",
+      "256",
+      "-129",
+      "65535",
+      "65536",
+      "-32769",
+      "  -0",
+      "+5",
+      "007",
+      "12 ",
+      "12#",
+      "1e3",
+      "",
+      " ",
+      "-",
+      "+",
+      "-7.9",
+      "127.9",
+      "-0.5",
+      "2147483647.99999999999999",
+      "-2147483648.9",
+      "4294967295.5",
+      "999999999999999999",
+      "9999999999999999999",
+      "9007199254740993",
+      "16#FF",
+      "16#FFFFFFFF",
+      "2#1111",
+      "1500ms",
+      "1e999",
+      "-1e999",
+      "1e-999",
+      "0.1",
+      "True",
   };
   for (const char* text : texts) {
     Check(text);

@@ -21,7 +21,7 @@ TEST(NumberReadUnsigned32, FollowsStrtoulWithA32BitLong) {
       {"-2", 10, 0xFFFFFFFEu, 2},
       {"0x1F", 16, 0x1F, 4},
       {"0X1f", 16, 0x1F, 4},
-      {"0x", 16, 0, 1},    // the "0" is the number; "x" is not a digit
+      {"0x", 16, 0, 1},  // the "0" is the number; "x" is not a digit
       {"0xg", 16, 0, 1},
       {"0x1F", 10, 0, 1},  // "0x" belongs to base 16 alone
       {"FFFFFFFF", 16, 0xFFFFFFFFu, 8},

@@ -72,7 +72,7 @@ TEST(NumberRealText, Examples) {
 // the native run, which the test below checks digit for digit against exact expansions.
 double SpreadValue(std::uint64_t& state, int i) {
   state = state * 6364136223846793005ull + 1442695040888963407ull;
-  std::uint64_t bits = state >> 1;  // positive; the sign is set below
+  std::uint64_t bits = state >> 1;                // positive; the sign is set below
   if (i % 3 == 0) bits &= 0xFFFFFFFF00000000ull;  // short mantissas make exact ties likely
   double value;
   std::memcpy(&value, &bits, sizeof value);
@@ -123,7 +123,8 @@ std::string ExpectedFromExactDigits(double value) {
     std::snprintf(exponent, sizeof exponent, "e%c%03d", x < 0 ? '-' : '+', std::abs(x));
     return text + mantissa + exponent;
   }
-  std::string fixed = x < 0 ? "0." + ten : ten.substr(0, x + 1) + (x < 9 ? "." + ten.substr(x + 1) : "");
+  std::string fixed =
+      x < 0 ? "0." + ten : ten.substr(0, x + 1) + (x < 9 ? "." + ten.substr(x + 1) : "");
   if (fixed.find('.') != std::string::npos)
     while (fixed.back() == '0') fixed.pop_back();
   return text + fixed;
@@ -227,9 +228,18 @@ TEST_F(NumberRealDigits, TiesIntegersAndNearTies) {
   }
   EXPECT_GT(nearTies, 2000);
   EXPECT_LT(undecided, 10);  // only values within 2^-90 of a boundary may take the slow route
-  const double cases[] = {9999999999.5, 9999999999.499999, 99.99999999999, 0.099999999995,
-                          9.9999999995e-300, 9.9999999995e300, 1e15, 1e21, 1e22, 4.5e15,
-                          1234567890.5, 1234567889.5};
+  const double cases[] = {9999999999.5,
+                          9999999999.499999,
+                          99.99999999999,
+                          0.099999999995,
+                          9.9999999995e-300,
+                          9.9999999995e300,
+                          1e15,
+                          1e21,
+                          1e22,
+                          4.5e15,
+                          1234567890.5,
+                          1234567889.5};
   for (double value : cases) {
     SCOPED_TRACE(value);
     Agrees(value);

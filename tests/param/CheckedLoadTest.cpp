@@ -52,142 +52,136 @@ std::vector<Subject> Subjects() {
   struct Simple {
     int type;
     const char* value;
-  } simples[] = {{PT_BOOL, "1"}, {PT_INT, "-2"}, {PT_DINT, "100"}, {PT_LREAL, "1.5"},
+  } simples[] = {{PT_BOOL, "1"},      {PT_INT, "-2"},       {PT_DINT, "100"},  {PT_LREAL, "1.5"},
                  {PT_STRING, "text"}, {PT_STRING, nullptr}, {PT_NONE, nullptr}};
   for (const Simple& s : simples) {
     auto target = std::make_shared<ParameterSimple>(PT_STRING);
-    out.push_back(Subject{
-        "simple " + std::to_string(s.type),
-        [s](int swap) {
-          ParameterSimple p(static_cast<ParameterType>(s.type));
-          if (s.value) p.SetValue(T(s.value));
-          return SaveImage(p, swap);
-        },
-        [target](unsigned char* c, unsigned long n, int swap) {
-          *target = ParameterSimple(PT_STRING);
-          target->SetStringValue(T("previous"));
-          return target->LoadChecked(c, n, swap);
-        },
-        [target](int swap) { return SaveImage(*target, swap); },
-        [target] {
-          ExpectEmptyParameter(*target, PT_STRING);
-          EXPECT_STREQ("", target->GetStringValue());
-        }});
+    out.push_back(Subject{"simple " + std::to_string(s.type),
+                          [s](int swap) {
+                            ParameterSimple p(static_cast<ParameterType>(s.type));
+                            if (s.value) p.SetValue(T(s.value));
+                            return SaveImage(p, swap);
+                          },
+                          [target](unsigned char* c, unsigned long n, int swap) {
+                            *target = ParameterSimple(PT_STRING);
+                            target->SetStringValue(T("previous"));
+                            return target->LoadChecked(c, n, swap);
+                          },
+                          [target](int swap) { return SaveImage(*target, swap); },
+                          [target] {
+                            ExpectEmptyParameter(*target, PT_STRING);
+                            EXPECT_STREQ("", target->GetStringValue());
+                          }});
   }
 
   auto range = std::make_shared<ParameterSubRange>();
-  out.push_back(Subject{
-      "subrange",
-      [](int swap) {
-        ParameterSubRange p(-7, 70);
-        p.SetValue(T("33"));
-        return SaveImage(p, swap);
-      },
-      [range](unsigned char* c, unsigned long n, int swap) {
-        *range = ParameterSubRange(3, 4);
-        range->Last();
-        return range->LoadChecked(c, n, swap);
-      },
-      [range](int swap) { return SaveImage(*range, swap); },
-      [range] {
-        ExpectEmptyParameter(*range, PT_SUBRANGE);
-        EXPECT_EQ(0, range->GetLower());
-      }});
+  out.push_back(Subject{"subrange",
+                        [](int swap) {
+                          ParameterSubRange p(-7, 70);
+                          p.SetValue(T("33"));
+                          return SaveImage(p, swap);
+                        },
+                        [range](unsigned char* c, unsigned long n, int swap) {
+                          *range = ParameterSubRange(3, 4);
+                          range->Last();
+                          return range->LoadChecked(c, n, swap);
+                        },
+                        [range](int swap) { return SaveImage(*range, swap); },
+                        [range] {
+                          ExpectEmptyParameter(*range, PT_SUBRANGE);
+                          EXPECT_EQ(0, range->GetLower());
+                        }});
 
   auto real = std::make_shared<ParameterSubRangeReal>();
-  out.push_back(Subject{
-      "subrange real",
-      [](int swap) {
-        ParameterSubRangeReal p(0.5f, 2);
-        p.SetValue(T("1"));
-        return SaveImage(p, swap);
-      },
-      [real](unsigned char* c, unsigned long n, int swap) {
-        *real = ParameterSubRangeReal(3, 4);
-        return real->LoadChecked(c, n, swap);
-      },
-      [real](int swap) { return SaveImage(*real, swap); },
-      [real] { ExpectEmptyParameter(*real, PT_SUBRANGE_REAL); }});
+  out.push_back(Subject{"subrange real",
+                        [](int swap) {
+                          ParameterSubRangeReal p(0.5f, 2);
+                          p.SetValue(T("1"));
+                          return SaveImage(p, swap);
+                        },
+                        [real](unsigned char* c, unsigned long n, int swap) {
+                          *real = ParameterSubRangeReal(3, 4);
+                          return real->LoadChecked(c, n, swap);
+                        },
+                        [real](int swap) { return SaveImage(*real, swap); },
+                        [real] { ExpectEmptyParameter(*real, PT_SUBRANGE_REAL); }});
 
   auto lreal = std::make_shared<ParameterSubRangeLReal>();
-  out.push_back(Subject{
-      "subrange lreal",
-      [](int swap) {
-        ParameterSubRangeLReal p(0.5, 2);
-        p.SetValue(T("1"));
-        return SaveImage(p, swap);
-      },
-      [lreal](unsigned char* c, unsigned long n, int swap) {
-        *lreal = ParameterSubRangeLReal(3, 4);
-        return lreal->LoadChecked(c, n, swap);
-      },
-      [lreal](int swap) { return SaveImage(*lreal, swap); },
-      [lreal] { ExpectEmptyParameter(*lreal, PT_SUBRANGE_LREAL); }});
+  out.push_back(Subject{"subrange lreal",
+                        [](int swap) {
+                          ParameterSubRangeLReal p(0.5, 2);
+                          p.SetValue(T("1"));
+                          return SaveImage(p, swap);
+                        },
+                        [lreal](unsigned char* c, unsigned long n, int swap) {
+                          *lreal = ParameterSubRangeLReal(3, 4);
+                          return lreal->LoadChecked(c, n, swap);
+                        },
+                        [lreal](int swap) { return SaveImage(*lreal, swap); },
+                        [lreal] { ExpectEmptyParameter(*lreal, PT_SUBRANGE_LREAL); }});
 
   auto list = std::make_shared<ParameterEnum>();
-  out.push_back(Subject{
-      "enum",
-      [](int swap) {
-        ParameterEnum p;
-        p.AddValue(1, T("One"));
-        p.AddValue(2, nullptr);
-        p.AddValue(-3, T("Minus three"));
-        p.Last();
-        return SaveImage(p, swap);
-      },
-      [list](unsigned char* c, unsigned long n, int swap) {
-        *list = ParameterEnum();
-        list->AddValue(9, T("previous"));
-        return list->LoadChecked(c, n, swap);
-      },
-      [list](int swap) { return SaveImage(*list, swap); },
-      [list] {
-        ExpectEmptyParameter(*list, PT_ENUM);
-        EXPECT_EQ(0u, list->GetCount());
-      }});
+  out.push_back(Subject{"enum",
+                        [](int swap) {
+                          ParameterEnum p;
+                          p.AddValue(1, T("One"));
+                          p.AddValue(2, nullptr);
+                          p.AddValue(-3, T("Minus three"));
+                          p.Last();
+                          return SaveImage(p, swap);
+                        },
+                        [list](unsigned char* c, unsigned long n, int swap) {
+                          *list = ParameterEnum();
+                          list->AddValue(9, T("previous"));
+                          return list->LoadChecked(c, n, swap);
+                        },
+                        [list](int swap) { return SaveImage(*list, swap); },
+                        [list] {
+                          ExpectEmptyParameter(*list, PT_ENUM);
+                          EXPECT_EQ(0u, list->GetCount());
+                        }});
 
   auto entry = std::make_shared<EnumVal>();
-  out.push_back(Subject{
-      "enum entry",
-      [](int swap) {
-        EnumVal e(-5, T("entry"));
-        return SaveImage(e, swap);
-      },
-      [entry](unsigned char* c, unsigned long n, int swap) {
-        entry->Set(9, T("previous"));
-        return entry->LoadChecked(c, n, swap);
-      },
-      [entry](int swap) { return SaveImage(*entry, swap); },
-      [entry] {
-        EXPECT_EQ(0, entry->GetValue());
-        EXPECT_STREQ("", entry->GetString());
-      }});
+  out.push_back(Subject{"enum entry",
+                        [](int swap) {
+                          EnumVal e(-5, T("entry"));
+                          return SaveImage(e, swap);
+                        },
+                        [entry](unsigned char* c, unsigned long n, int swap) {
+                          entry->Set(9, T("previous"));
+                          return entry->LoadChecked(c, n, swap);
+                        },
+                        [entry](int swap) { return SaveImage(*entry, swap); },
+                        [entry] {
+                          EXPECT_EQ(0, entry->GetValue());
+                          EXPECT_STREQ("", entry->GetString());
+                        }});
 
   // Descriptors around every parameter class.
   for (int code : {4, 10, 12, 14, 15, 25}) {  // DINT, STRING, two subranges, ENUM, unknown
     auto desc = std::make_shared<ParameterDesc>();
-    out.push_back(Subject{
-        "descriptor " + std::to_string(code),
-        [code](int swap) {
-          ParameterDesc d(12, T("name"), static_cast<ParameterType>(code), T("comment"));
-          if (ParameterEnum* e = dynamic_cast<ParameterEnum*>(d.GetParameter()))
-            e->AddValue(4, T("Four"));
-          d.GetParameter()->Last();
-          d.GetParameter()->SetValue(T("abc"));
-          return SaveImage(d, swap);
-        },
-        [desc](unsigned char* c, unsigned long n, int swap) {
-          *desc = ParameterDesc(99, T("previous"), PT_STRING, T("previous"));
-          return desc->LoadChecked(c, n, swap);
-        },
-        [desc](int swap) { return SaveImage(*desc, swap); },
-        [desc] {
-          EXPECT_EQ(-1, desc->GetId());
-          EXPECT_STREQ("", desc->GetName());
-          EXPECT_STREQ("", desc->GetComment());
-          ASSERT_NE(nullptr, desc->GetParameter());
-          EXPECT_EQ(PT_NONE, desc->GetType());
-        }});
+    out.push_back(Subject{"descriptor " + std::to_string(code),
+                          [code](int swap) {
+                            ParameterDesc d(12, T("name"), static_cast<ParameterType>(code),
+                                            T("comment"));
+                            if (ParameterEnum* e = dynamic_cast<ParameterEnum*>(d.GetParameter()))
+                              e->AddValue(4, T("Four"));
+                            d.GetParameter()->Last();
+                            d.GetParameter()->SetValue(T("abc"));
+                            return SaveImage(d, swap);
+                          },
+                          [desc](unsigned char* c, unsigned long n, int swap) {
+                            *desc = ParameterDesc(99, T("previous"), PT_STRING, T("previous"));
+                            return desc->LoadChecked(c, n, swap);
+                          },
+                          [desc](int swap) { return SaveImage(*desc, swap); },
+                          [desc] {
+                            EXPECT_EQ(-1, desc->GetId());
+                            EXPECT_STREQ("", desc->GetName());
+                            EXPECT_STREQ("", desc->GetComment());
+                            ASSERT_NE(nullptr, desc->GetParameter());
+                            EXPECT_EQ(PT_NONE, desc->GetType());
+                          }});
   }
   return out;
 }
@@ -198,16 +192,17 @@ TEST(ParamCheckedLoad, WholeImagesLoadLikeTrustedOnes) {
       SCOPED_TRACE(s.name + (swap ? " swapped" : ""));
       Bytes image = s.image(swap);
       unsigned char* start;
-      unsigned char* end = OnExactCopy(image, image.size(),
-                                       [&](unsigned char* c, unsigned long n) { return s.loadChecked(c, n, swap); },
-                                       &start);
+      unsigned char* end = OnExactCopy(
+          image, image.size(),
+          [&](unsigned char* c, unsigned long n) { return s.loadChecked(c, n, swap); }, &start);
       EXPECT_EQ(start + image.size(), end);
       EXPECT_EQ(ShowBytes(image), ShowBytes(s.saveLoaded(swap)));
       // Bytes after the image are left alone.
       Bytes longer = image;
       longer.resize(image.size() + 5, 0xEE);
-      end = OnExactCopy(longer, longer.size(),
-                        [&](unsigned char* c, unsigned long n) { return s.loadChecked(c, n, swap); }, &start);
+      end = OnExactCopy(
+          longer, longer.size(),
+          [&](unsigned char* c, unsigned long n) { return s.loadChecked(c, n, swap); }, &start);
       EXPECT_EQ(start + image.size(), end);
     }
   }
@@ -221,11 +216,12 @@ TEST(ParamCheckedLoad, EveryTruncationIsRefused) {
         SCOPED_TRACE(s.name + (swap ? " swapped" : "") + ", " + std::to_string(n) + " of " +
                      std::to_string(image.size()) + " bytes");
         unsigned char* start;
-        EXPECT_EQ(nullptr, OnExactCopy(image, n,
-                                       [&](unsigned char* c, unsigned long length) {
-                                         return s.loadChecked(c, length, swap);
-                                       },
-                                       &start));
+        EXPECT_EQ(nullptr, OnExactCopy(
+                               image, n,
+                               [&](unsigned char* c, unsigned long length) {
+                                 return s.loadChecked(c, length, swap);
+                               },
+                               &start));
         s.expectEmpty();
       }
       SCOPED_TRACE(s.name + " null cursor");
@@ -263,10 +259,14 @@ TEST(ParamCheckedLoad, CorruptImagesAreRefused) {
       static ParameterEnum list;
       static ParameterDesc desc;
       switch (c.kind) {
-        case 0: return simple.LoadChecked(cursor, length);
-        case 1: return range.LoadChecked(cursor, length);
-        case 2: return list.LoadChecked(cursor, length);
-        default: return desc.LoadChecked(cursor, length);
+        case 0:
+          return simple.LoadChecked(cursor, length);
+        case 1:
+          return range.LoadChecked(cursor, length);
+        case 2:
+          return list.LoadChecked(cursor, length);
+        default:
+          return desc.LoadChecked(cursor, length);
       }
     };
     EXPECT_EQ(nullptr, OnExactCopy(image, image.size(), load, &start));

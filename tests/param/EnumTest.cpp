@@ -137,8 +137,10 @@ TEST(ParamEnum, ImagesInBothOrders) {
   ParameterEnum p;
   p.AddValue(1, T("On"));
   EXPECT_EQ(19u, p.GetSize());
-  EXPECT_EQ(ShowBytes(Hex("0F000000 01000000 01000000 01000000 4F6E00")), ShowBytes(SaveImage(p, 0)));
-  EXPECT_EQ(ShowBytes(Hex("0000000F 00000001 00000001 00000001 4F6E00")), ShowBytes(SaveImage(p, 1)));
+  EXPECT_EQ(ShowBytes(Hex("0F000000 01000000 01000000 01000000 4F6E00")),
+            ShowBytes(SaveImage(p, 0)));
+  EXPECT_EQ(ShowBytes(Hex("0000000F 00000001 00000001 00000001 4F6E00")),
+            ShowBytes(SaveImage(p, 1)));
   ParameterEnum empty;
   EXPECT_EQ(ShowBytes(Hex("0F000000 00000000 00000000")), ShowBytes(SaveImage(empty, 0)));
 

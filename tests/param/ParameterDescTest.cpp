@@ -112,7 +112,8 @@ TEST(ParamDesc, TypeCodeConstructorMakesTheMatchingClass) {
 }
 
 TEST(ParamDesc, EqualityIgnoresNamesAndComments) {
-  ParameterDesc a(5, T("a"), PT_INT, T("x")), b(5, T("b"), PT_INT, T("y")), c(6, T("a"), PT_INT, T("x"));
+  ParameterDesc a(5, T("a"), PT_INT, T("x")), b(5, T("b"), PT_INT, T("y")),
+      c(6, T("a"), PT_INT, T("x"));
   EXPECT_EQ(1, a == b);
   EXPECT_EQ(0, a != b);
   EXPECT_EQ(0, a == c);

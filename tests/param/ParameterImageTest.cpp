@@ -119,7 +119,8 @@ TEST(ParamEquality, Rules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.a.type) + " vs " + std::to_string(c.b.type));
-    ParameterSimple a(static_cast<ParameterType>(c.a.type)), b(static_cast<ParameterType>(c.b.type));
+    ParameterSimple a(static_cast<ParameterType>(c.a.type)),
+        b(static_cast<ParameterType>(c.b.type));
     if (c.a.set) a.SetValue(T(c.a.set));
     if (c.b.set) b.SetValue(T(c.b.set));
     EXPECT_EQ(c.equal, a == b);

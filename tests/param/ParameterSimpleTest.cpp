@@ -105,9 +105,10 @@ TEST(ParamSimple, BoolFromText) {
     const char* text;  // null: a null text
     const char* value;
   } cases[] = {
-      {"True", "True"}, {" TRUE ", "True"}, {"true", "True"}, {"False", "False"}, {"fAlSe", "False"},
-      {"1", "True"},    {"2", "True"},      {"16#10", "True"}, {"0", "False"},    {"abc", "False"},
-      {"", "False"},    {nullptr, "False"}, {"Truex", "False"},
+      {"True", "True"},   {" TRUE ", "True"}, {"true", "True"}, {"False", "False"},
+      {"fAlSe", "False"}, {"1", "True"},      {"2", "True"},    {"16#10", "True"},
+      {"0", "False"},     {"abc", "False"},   {"", "False"},    {nullptr, "False"},
+      {"Truex", "False"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text ? c.text : "(null)");

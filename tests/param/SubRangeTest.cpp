@@ -15,12 +15,10 @@ TEST(ParamSubRange, SetValueLimits) {
     const char* text;
     const char* value;
   } cases[] = {
-      {5, 10, "12", "10"},          {5, 10, "-3", "5"},
-      {5, 10, "7.9", "7"},          {5, 10, "abc", "5"},
-      {5, 10, "16#8", "8"},         {5, 10, "99999999999", "10"},
-      {5, 10, "-99999999999", "5"}, {-10, 0, "-7.9", "-7"},
-      {10, 5, "7", "5"},            {10, 5, "100", "5"},
-      {10, 5, "-100", "5"},         {5, 10, nullptr, "5"},
+      {5, 10, "12", "10"},          {5, 10, "-3", "5"},     {5, 10, "7.9", "7"},
+      {5, 10, "abc", "5"},          {5, 10, "16#8", "8"},   {5, 10, "99999999999", "10"},
+      {5, 10, "-99999999999", "5"}, {-10, 0, "-7.9", "-7"}, {10, 5, "7", "5"},
+      {10, 5, "100", "5"},          {10, 5, "-100", "5"},   {5, 10, nullptr, "5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.lower) + ".." + std::to_string(c.upper) + " " +
@@ -37,7 +35,8 @@ TEST(ParamSubRange, StepsWrapToTheOtherBound) {
     long step;
     const char* after;
   } cases[] = {
-      {"10", 1, "5"}, {"5", -1, "10"}, {"9", 3, "5"}, {nullptr, 0, "10"}, {"6", 2, "8"}, {"7", 0, "7"},
+      {"10", 1, "5"},     {"5", -1, "10"}, {"9", 3, "5"},
+      {nullptr, 0, "10"}, {"6", 2, "8"},   {"7", 0, "7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.start ? c.start : "0") + " + " + std::to_string(c.step));
@@ -64,7 +63,8 @@ TEST(ParamSubRange, RealClassesLimitAndDoNotStep) {
   struct Case {
     const char* text;
     const char* value;
-  } cases[] = {{"2.5", "1."}, {"-1", "0."}, {"0.5", "0.5"}, {"0.1", "0.1000000015"}, {"1e39", "1."}};
+  } cases[] = {
+      {"2.5", "1."}, {"-1", "0."}, {"0.5", "0.5"}, {"0.1", "0.1000000015"}, {"1e39", "1."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     real.SetValue(T(c.text));

@@ -20,20 +20,20 @@
 
 // One answer to a receive call while a request is waiting.
 struct FakePacket {
-  uint32_t delay = 0;        // clock advance before it arrives
-  int error = 0;             // non-zero: the receive fails with this error instead
-  int type = 0;              // ICMP type written over the echoed request
-  int headerLength = 20;     // IP header bytes (a multiple of 4, 20 to 60)
-  int length = -1;           // bytes delivered; -1: header plus the whole message
-  bool foreignId = false;    // identifier of another process
-  int sequenceBack = 0;      // sequence number this many requests before the last one sent
+  uint32_t delay = 0;          // clock advance before it arrives
+  int error = 0;               // non-zero: the receive fails with this error instead
+  int type = 0;                // ICMP type written over the echoed request
+  int headerLength = 20;       // IP header bytes (a multiple of 4, 20 to 60)
+  int length = -1;             // bytes delivered; -1: header plus the whole message
+  bool foreignId = false;      // identifier of another process
+  int sequenceBack = 0;        // sequence number this many requests before the last one sent
   uint32_t from = 0x0100007F;  // sender 127.0.0.1
 };
 
 // What happens to one request.
 struct FakeRequestPlan {
-  int sendError = 0;                // non-zero: sendTo fails with this error
-  std::vector<FakePacket> packets;  // received in this order; then nothing:
+  int sendError = 0;                   // non-zero: sendTo fails with this error
+  std::vector<FakePacket> packets;     // received in this order; then nothing:
   int idleError = KOR_NET_WOULDBLOCK;  // the error of every receive after them
 };
 
@@ -50,8 +50,8 @@ public:
 
   FakePlatform() : net_(KorPlatformNet()), icmp_(KorPlatformIcmp()), clock_(KorPlatformClock()) {
     current() = this;
-    *net_.operator->() = {Startup, Cleanup, Parse, Resolve, Protocol, OpenRaw, SetTimeout,
-                          SetNonBlocking, SendTo, ReceiveFrom, LastError, Close};
+    *net_.operator->() = {Startup,    Cleanup,        Parse,  Resolve,     Protocol,  OpenRaw,
+                          SetTimeout, SetNonBlocking, SendTo, ReceiveFrom, LastError, Close};
     *icmp_.operator->() = {Load, Find, Unload};
     *clock_.operator->() = {Tick, Sleep, ProcessId};
   }
@@ -132,7 +132,8 @@ private:
   static int SendTo(KorSocket, const void* data, int length, uint32_t address) {
     FakePlatform& f = F();
     size_t index = f.sent.size();
-    f.sent.emplace_back(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + length);
+    f.sent.emplace_back(static_cast<const unsigned char*>(data),
+                        static_cast<const unsigned char*>(data) + length);
     f.sentTo.push_back(address);
     f.waiting.clear();
     f.idleError = KOR_NET_WOULDBLOCK;
@@ -198,9 +199,9 @@ private:
     ++F().icmpCloses;
     return 1;
   }
-  static uint32_t KORUTIL_WINAPI IcmpSend(KorIcmpHandle, uint32_t address, void* data, uint16_t size,
-                                          KorIcmpOptions* options, void* reply, uint32_t replySize,
-                                          uint32_t timeout) {
+  static uint32_t KORUTIL_WINAPI IcmpSend(KorIcmpHandle, uint32_t address, void* data,
+                                          uint16_t size, KorIcmpOptions* options, void* reply,
+                                          uint32_t replySize, uint32_t timeout) {
     FakePlatform& f = F();
     EchoCall call;
     call.address = address;
@@ -209,7 +210,8 @@ private:
     call.replySize = replySize;
     call.timeout = timeout;
     std::memset(reply, 0xA5, replySize);  // the whole buffer must be writable
-    for (uint32_t i = 0; i < f.icmpReplies && (i + 1) * sizeof(KorIcmpEchoReply) <= replySize; ++i) {
+    for (uint32_t i = 0; i < f.icmpReplies && (i + 1) * sizeof(KorIcmpEchoReply) <= replySize;
+         ++i) {
       KorIcmpEchoReply record = {};
       record.address = address;
       record.status = i < f.icmpStatuses.size() ? f.icmpStatuses[i] : KOR_ICMP_SUCCESS;

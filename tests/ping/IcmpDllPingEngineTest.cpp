@@ -123,7 +123,7 @@ TEST_F(IcmpDllPingCheck, ResultsAndRoundTrips) {
       EXPECT_EQ(c.address, fake.echoes[0].address);
     }
     EXPECT_EQ(fake.icmpCreates, fake.icmpCloses);  // every handle opened is closed
-    EXPECT_EQ(c.result, Check(c.host, nullptr));  // the output pointer may be null
+    EXPECT_EQ(c.result, Check(c.host, nullptr));   // the output pointer may be null
   }
 }
 

@@ -21,7 +21,9 @@ namespace {
 char kLoopback[] = "127.0.0.1";
 
 long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start)
+      .count();
 }
 
 bool RawSocketsAllowed() {
@@ -62,7 +64,8 @@ KorSocket CountingOpenRaw(int protocol) {
 }
 
 TEST(PingLoopback, SocketEngineGetsAllFourReplies) {
-  if (!RawSocketsAllowed()) GTEST_SKIP() << "raw ICMP sockets refused: run as root or with CAP_NET_RAW";
+  if (!RawSocketsAllowed())
+    GTEST_SKIP() << "raw ICMP sockets refused: run as root or with CAP_NET_RAW";
   ScopedOps<KorNetOps> net(KorPlatformNet());
   net->sendTo = RecordingSendTo;
   net->receiveFrom = RecordingReceiveFrom;
@@ -117,7 +120,8 @@ TEST(PingLoopback, HelperEngineGetsAReply) {
 
 TEST(PingLoopback, FacadeAnswersForLoopback) {
   bool helper = HelperAvailable();
-  if (!helper && !RawSocketsAllowed()) GTEST_SKIP() << "neither the ICMP helper nor raw ICMP sockets are allowed";
+  if (!helper && !RawSocketsAllowed())
+    GTEST_SKIP() << "neither the ICMP helper nor raw ICMP sockets are allowed";
   rawOpened = 0;
   ScopedOps<KorNetOps> net(KorPlatformNet());
   net->openRaw = CountingOpenRaw;

@@ -22,7 +22,8 @@ protected:
 };
 
 std::string ParamName(const ::testing::TestParamInfo<std::tuple<Kind, int>>& info) {
-  return std::string(KindName(std::get<0>(info.param))) + (std::get<1>(info.param) ? "Encoded" : "Plain");
+  return std::string(KindName(std::get<0>(info.param))) +
+         (std::get<1>(info.param) ? "Encoded" : "Plain");
 }
 
 TEST_P(SerdevEveryDevice, FreshDeviceIsEmptyAndWritable) {
@@ -72,8 +73,8 @@ TEST_P(SerdevEveryDevice, SeeksStayInsideTheDefinedData) {
     long offset;
     long position;  // after the call
     SDERROR status;
-  } cases[] = {{10, 10, SDERR_OK}, {11, 10, SDERR_SEEK}, {-1, 10, SDERR_SEEK}, {0, 0, SDERR_OK},
-               {4, 4, SDERR_OK},   {1L << 20, 4, SDERR_SEEK}};
+  } cases[] = {{10, 10, SDERR_OK}, {11, 10, SDERR_SEEK}, {-1, 10, SDERR_SEEK},
+               {0, 0, SDERR_OK},   {4, 4, SDERR_OK},     {1L << 20, 4, SDERR_SEEK}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.offset);
     EXPECT_EQ(c.position, dev->SeekRead(c.offset));
@@ -114,8 +115,9 @@ TEST_P(SerdevEveryDevice, RefusesNegativeCountsAndMissingBuffers) {
   DeviceUnderTest dev(kind(), dir_);
   dev.Fill("abcdefgh", encoding());
   char buffer[8] = {'#', '#', '#', '#', '#', '#', '#', '#'};
-  const long results[] = {dev->PutBlock(buffer, -1), dev->GetBlock(buffer, -5), dev->PutBlock(nullptr, 3),
-                          dev->GetBlock(nullptr, 3), dev->GetString(buffer, 0), dev->GetString(nullptr, 8)};
+  const long results[] = {dev->PutBlock(buffer, -1), dev->GetBlock(buffer, -5),
+                          dev->PutBlock(nullptr, 3), dev->GetBlock(nullptr, 3),
+                          dev->GetString(buffer, 0), dev->GetString(nullptr, 8)};
   for (long r : results) EXPECT_EQ(0, r);
   EXPECT_EQ(SDERR_IO, dev->GetStatus());
   EXPECT_EQ(0, dev->TellRead());
@@ -154,7 +156,8 @@ TEST_P(SerdevEveryDevice, TextRecordsRoundTrip) {
   char end[4] = {'#', '#', '#', '#'};
   EXPECT_EQ(0, dev->GetString(end, 4));
   EXPECT_EQ(SDERR_EOF, dev->GetStatus());
-  EXPECT_EQ(InMemory(kind()) ? '#' : '\0', end[0]) << "only the file device writes a NUL at the end";
+  EXPECT_EQ(InMemory(kind()) ? '#' : '\0', end[0])
+      << "only the file device writes a NUL at the end";
 }
 
 TEST_P(SerdevEveryDevice, EmptyRecordIsExactlyCrLf) {
@@ -196,7 +199,9 @@ TEST_P(SerdevEveryDevice, CopiesShareTheStore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, SerdevEveryDevice,
-                         ::testing::Combine(::testing::ValuesIn(kAllKinds), ::testing::Values(0, 1)), ParamName);
+                         ::testing::Combine(::testing::ValuesIn(kAllKinds),
+                                            ::testing::Values(0, 1)),
+                         ParamName);
 
 // ---- Append ---------------------------------------------------------------------------
 
@@ -249,11 +254,14 @@ TEST_P(SerdevAppend, CopiesTheRestInChunksOf2048) {
     EXPECT_EQ(SDERR_EOF, source->GetStatus());
     std::string back(static_cast<std::size_t>(c.size), '#');
     EXPECT_EQ(c.size - c.skip, target->GetBlock(Mutable(back), c.size));
-    EXPECT_EQ(data.substr(static_cast<std::size_t>(c.skip)), back.substr(0, static_cast<std::size_t>(c.size - c.skip)));
+    EXPECT_EQ(data.substr(static_cast<std::size_t>(c.skip)),
+              back.substr(0, static_cast<std::size_t>(c.size - c.skip)));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, SerdevAppend, ::testing::Combine(::testing::ValuesIn(kAllKinds), ::testing::ValuesIn(kAllKinds)),
+INSTANTIATE_TEST_SUITE_P(All, SerdevAppend,
+                         ::testing::Combine(::testing::ValuesIn(kAllKinds),
+                                            ::testing::ValuesIn(kAllKinds)),
                          [](const ::testing::TestParamInfo<std::tuple<Kind, Kind>>& info) {
                            return std::string(KindName(std::get<0>(info.param))) + "To" +
                                   KindName(std::get<1>(info.param));
@@ -317,7 +325,8 @@ TEST(SerdevKey, PositionsUseTheComplementOfTheirLowByte) {
 TEST(SerdevKey, BlockScramblingMatchesThePerByteRule) {
   std::vector<std::size_t> lengths;
   for (std::size_t n = 0; n <= 40; ++n) lengths.push_back(n);
-  for (std::size_t n : {100u, 255u, 256u, 257u, 300u, 511u, 512u, 513u, 1100u}) lengths.push_back(n);
+  for (std::size_t n : {100u, 255u, 256u, 257u, 300u, 511u, 512u, 513u, 1100u})
+    lengths.push_back(n);
   const std::string data = Pattern(1100);
   for (uint32_t start : {0u, 1u, 200u, 255u, 256u, 70000u})
     for (std::size_t length : lengths) {
@@ -344,7 +353,8 @@ TEST(SerdevKey, CopyBetweenOverlappingRangesActsThroughABuffer) {
   for (int encoding : {0, 1})
     for (std::size_t length : {1u, 7u, 16u, 33u, 300u, 700u})
       for (int shift = -40; shift <= 40; ++shift) {
-        SCOPED_TRACE(std::to_string(encoding) + " " + std::to_string(length) + " " + std::to_string(shift));
+        SCOPED_TRACE(std::to_string(encoding) + " " + std::to_string(length) + " " +
+                     std::to_string(shift));
         std::string buffer = original;
         const std::size_t from = 300, to = static_cast<std::size_t>(300 + shift);
         const std::string moved = original.substr(from, length);

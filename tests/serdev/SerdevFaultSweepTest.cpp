@@ -158,7 +158,8 @@ private:
 
   // The plain bytes a read at `pos` delivers.
   std::string Plain(long pos, long count) const {
-    const std::string stored = m_.bytes.substr(static_cast<std::size_t>(pos), static_cast<std::size_t>(count));
+    const std::string stored =
+        m_.bytes.substr(static_cast<std::size_t>(pos), static_cast<std::size_t>(count));
     return enc_ ? Scrambled(stored, static_cast<uint32_t>(pos)) : stored;
   }
 
@@ -271,9 +272,8 @@ TEST(SerdevFaultSweep, BufferedFileWholeLifeEveryStepFailing) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     FaultInjector injector;
-    const long points = RunFaultSweep(injector, c.fault, [&](FaultInjector& inj) {
-      BufferedFileLife(inj, dir, c.mode);
-    });
+    const long points = RunFaultSweep(
+        injector, c.fault, [&](FaultInjector& inj) { BufferedFileLife(inj, dir, c.mode); });
     ASSERT_GT(points, 0) << "the sweep must end in a run without an injected fault";
     std::printf("[ sweep    ] buffered file, %s: %ld injection points\n", c.name, points);
     std::string key = std::string("points_") + c.name;

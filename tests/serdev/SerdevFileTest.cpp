@@ -62,8 +62,12 @@ TEST_F(SerdevFile, MissingFileOrBadArgumentsOpenNothing) {
     char* path;
     int mode;
     int opens;
-  } cases[] = {{Mutable(missing), SDMODE_READ, 1}, {Mutable(missing), SDMODE_APPEND, 1}, {Mutable(folder), SDMODE_CREATE, 1},
-               {nullptr, SDMODE_CREATE, 0},       {Mutable(missing), 3, 0},           {Mutable(missing), -1, 0}};
+  } cases[] = {{Mutable(missing), SDMODE_READ, 1},
+               {Mutable(missing), SDMODE_APPEND, 1},
+               {Mutable(folder), SDMODE_CREATE, 1},
+               {nullptr, SDMODE_CREATE, 0},
+               {Mutable(missing), 3, 0},
+               {Mutable(missing), -1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     files->opens = 0;
@@ -165,7 +169,8 @@ TEST_F(SerdevFile, ShortWrites) {
       KorFileSerDev dev(Mutable(path), SDMODE_CREATE);
       files->shortenWrite = c.shortenWrite;
       std::string data = "abcde";
-      EXPECT_EQ(c.result, c.isString ? dev.PutString(Mutable(data)) : dev.PutBlock(Mutable(data), 5));
+      EXPECT_EQ(c.result,
+                c.isString ? dev.PutString(Mutable(data)) : dev.PutBlock(Mutable(data), 5));
       EXPECT_EQ(SDERR_IO, dev.GetStatus());
       EXPECT_EQ(c.result, dev.TellWrite());
       EXPECT_EQ(c.result, dev.GetMaxDefinedSerDev());

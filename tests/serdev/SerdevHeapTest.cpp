@@ -39,10 +39,10 @@ TEST(SerdevHandle, RecordInTheBlock) {
 // initial 4 bytes too; writes inside the data leave the block as it is.
 TEST(SerdevHandle, BlockEndsWhereTheDataEnds) {
   struct Case {
-    long first, second;     // two PutBlock counts; the second at write position `at`
+    long first, second;  // two PutBlock counts; the second at write position `at`
     long at;
     int resizes;
-    std::size_t size;       // the last resize asked for this many bytes
+    std::size_t size;  // the last resize asked for this many bytes
   } cases[] = {{1, 0, 1, 1, 1}, {3, 0, 3, 1, 3}, {4, 0, 4, 0, 0}, {2, 5, 2, 2, 7}, {6, 2, 1, 1, 6}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.first) + "+" + std::to_string(c.second));
@@ -254,8 +254,10 @@ TEST_F(SerdevBuffered, RefusedArgumentsOpenAndAllocateNothing) {
     char* path;
     int mode;
     SDERROR status;
-  } cases[] = {{Mutable(tooLong), SDMODE_CREATE, SDERR_IO}, {nullptr, SDMODE_CREATE, SDERR_IO},
-               {Mutable(ok), 3, SDERR_IO},                 {Mutable(ok), -2, SDERR_IO},
+  } cases[] = {{Mutable(tooLong), SDMODE_CREATE, SDERR_IO},
+               {nullptr, SDMODE_CREATE, SDERR_IO},
+               {Mutable(ok), 3, SDERR_IO},
+               {Mutable(ok), -2, SDERR_IO},
                {Mutable(ok), SDMODE_CREATE, SDERR_OK}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -279,7 +281,8 @@ TEST_F(SerdevBuffered, WriteBackSavesWholeOrKeepsTheOldFile) {
   } cases[] = {
       {"short write", [](FileFaults& f) { f.shortenWrite = 1; }, false},
       {"write refused", [](FileFaults& f) { f.writeLimit = 0; }, false},
-      {"no file beside it, written in place", [](FileFaults& f) { f.failCreateBeside = true; }, true},
+      {"no file beside it, written in place", [](FileFaults& f) { f.failCreateBeside = true; },
+       true},
       {"replacement refused, written in place", [](FileFaults& f) { f.failReplace = true; }, true},
       {"neither works", [](FileFaults& f) { f.failCreateBeside = f.failOpen = true; }, false},
   };

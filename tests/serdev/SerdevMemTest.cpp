@@ -15,13 +15,13 @@ namespace {
 TEST(SerdevMem, WritesAreCutAtTheCapacity) {
   struct Case {
     const char* name;
-    long before;        // bytes written first with PutBlock
-    bool isString;      // then PutString of `data`, else PutBlock of it
+    long before;    // bytes written first with PutBlock
+    bool isString;  // then PutString of `data`, else PutBlock of it
     std::string data;
     long result;
     SDERROR status;
-    long end;           // defined size and write position afterwards
-    std::string stored; // the block's bytes afterwards
+    long end;            // defined size and write position afterwards
+    std::string stored;  // the block's bytes afterwards
   } cases[] = {
       {"block below the capacity", 0, false, "123456789", 9, SDERR_OK, 9, "123456789"},
       {"block reaching the capacity", 9, false, "X", 1, SDERR_OK, 10, "aaaaaaaaaX"},
@@ -45,7 +45,8 @@ TEST(SerdevMem, WritesAreCutAtTheCapacity) {
       ASSERT_EQ(c.before, dev.PutBlock(Mutable(first), c.before));
     }
     std::string data = c.data;
-    EXPECT_EQ(c.result, c.isString ? dev.PutString(Mutable(data)) : dev.PutBlock(Mutable(data), static_cast<long>(data.size())));
+    EXPECT_EQ(c.result, c.isString ? dev.PutString(Mutable(data))
+                                   : dev.PutBlock(Mutable(data), static_cast<long>(data.size())));
     EXPECT_EQ(c.status, dev.GetStatus());
     EXPECT_EQ(c.end, dev.GetMaxDefinedSerDev());
     EXPECT_EQ(c.end, dev.TellWrite());
@@ -125,7 +126,8 @@ TEST(SerdevMem, OverlappingTransfersInsideTheBlock) {
       std::memcpy(block, stored.data(), 8);
       KorMemSerDev dev(block, 16, 8);
       dev.SetEncoding(encoding);
-      const std::size_t at = static_cast<std::size_t>(c.position), from = static_cast<std::size_t>(c.from);
+      const std::size_t at = static_cast<std::size_t>(c.position),
+                        from = static_cast<std::size_t>(c.from);
       std::string expected = stored;
       if (c.write) {
         ASSERT_EQ(c.position, dev.SeekWrite(c.position));

@@ -16,11 +16,11 @@ using namespace serdevtest;
 namespace {
 
 struct Read {
-  long size;          // buffer size handed to GetString
-  const char* text;   // expected text; null: the buffer is left untouched
+  long size;         // buffer size handed to GetString
+  const char* text;  // expected text; null: the buffer is left untouched
   long result;
   SDERROR status;
-  long position;      // read position afterwards
+  long position;  // read position afterwards
 };
 
 struct RecordCase {
@@ -46,23 +46,28 @@ void RunCase(Kind kind, int encoding, const RecordCase& c, const TempDir& dir) {
       EXPECT_STREQ(r.text, buffer);
     else
       EXPECT_EQ('#', buffer[0]);
-    for (std::size_t g = static_cast<std::size_t>(r.size); g < sizeof buffer; ++g) ASSERT_EQ('#', buffer[g]) << g;
+    for (std::size_t g = static_cast<std::size_t>(r.size); g < sizeof buffer; ++g)
+      ASSERT_EQ('#', buffer[g]) << g;
   }
 }
 
 // The in-memory reader: a whole record of L text bytes gives L + 1 and needs L + 2 bytes,
 // since its CR passes through the buffer.
 const RecordCase kMemoryCases[] = {
-    {"two records", std::string("ab\r\ncd"),
+    {"two records",
+     std::string("ab\r\ncd"),
      {{4, "ab", 3, SDERR_OK, 4}, {4, "cd", 2, SDERR_EOF, 6}, {4, nullptr, 0, SDERR_EOF, 6}}},
     {"buffer of L + 1 cuts", std::string("ab\r\n"), {{3, "ab", 3, SDERR_TRUNCATED, 4}}},
     {"buffer of L + 2 fits", std::string("ab\r\n"), {{4, "ab", 3, SDERR_OK, 4}}},
-    {"long record skipped", std::string("abcdef\r\nxy"),
+    {"long record skipped",
+     std::string("abcdef\r\nxy"),
      {{4, "abc", 7, SDERR_TRUNCATED, 8}, {4, "xy", 2, SDERR_EOF, 10}}},
     {"lone CR at the end stays", std::string("abc\r"), {{10, "abc\r", 4, SDERR_EOF, 4}}},
     {"lone CR and LF are text", std::string("a\rb\nc\r\nz"), {{16, "a\rb\nc", 6, SDERR_OK, 7}}},
     {"CR CR LF ends at the second CR", std::string("a\r\r\nz"), {{16, "a\r", 3, SDERR_OK, 4}}},
-    {"one-byte buffer", std::string("\r\nx"), {{1, "", 1, SDERR_TRUNCATED, 2}, {1, "", 1, SDERR_TRUNCATED, 3}}},
+    {"one-byte buffer",
+     std::string("\r\nx"),
+     {{1, "", 1, SDERR_TRUNCATED, 2}, {1, "", 1, SDERR_TRUNCATED, 3}}},
     {"no record end, too long", std::string("abcdef"), {{4, "abc", 6, SDERR_TRUNCATED, 6}}},
     {"embedded NUL", std::string("a\0b\r\n", 5), {{8, "a", 4, SDERR_OK, 5}}},
 };
@@ -70,28 +75,39 @@ const RecordCase kMemoryCases[] = {
 // The file reader: a whole record gives L + 2 and needs only L + 1 bytes; the read is cut
 // by the buffer, then completed or skipped byte by byte.
 const RecordCase kFileCases[] = {
-    {"CR in the last slot, LF after", std::string("ab\r\ncd"),
+    {"CR in the last slot, LF after",
+     std::string("ab\r\ncd"),
      {{3, "ab", 4, SDERR_OK, 4}, {3, "cd", 2, SDERR_EOF, 6}, {3, "", 0, SDERR_EOF, 6}}},
     {"record fits", std::string("ab\r\ncd"), {{4, "ab", 4, SDERR_OK, 4}}},
-    {"long record skipped", std::string("abcdef\r\nxy"),
+    {"long record skipped",
+     std::string("abcdef\r\nxy"),
      {{4, "abc", 8, SDERR_TRUNCATED, 8}, {4, "xy", 2, SDERR_EOF, 10}}},
     {"lone CR at the end", std::string("abc\r"), {{10, "abc\r", 4, SDERR_EOF, 4}}},
-    {"lone CR fills the buffer at the end", std::string("abc\r"), {{4, "abc", 4, SDERR_TRUNCATED, 4}}},
-    {"CR in the last slot, other byte after", std::string("abc\rX\r\nz"),
+    {"lone CR fills the buffer at the end",
+     std::string("abc\r"),
+     {{4, "abc", 4, SDERR_TRUNCATED, 4}}},
+    {"CR in the last slot, other byte after",
+     std::string("abc\rX\r\nz"),
      {{4, "abc", 7, SDERR_TRUNCATED, 7}, {4, "z", 1, SDERR_EOF, 8}}},
-    {"CR in the last slot, CR LF after", std::string("abc\r\r\nz"),
+    {"CR in the last slot, CR LF after",
+     std::string("abc\r\r\nz"),
      {{4, "abc", 6, SDERR_TRUNCATED, 6}, {4, "z", 1, SDERR_EOF, 7}}},
     {"skip ends at CR CR LF", std::string("abcd\r\r\nz"), {{4, "abc", 7, SDERR_TRUNCATED, 7}}},
     {"skip runs to the end", std::string("abcdefgh"), {{4, "abc", 8, SDERR_TRUNCATED, 8}}},
     {"lone CR and LF are text", std::string("a\rb\nc\r\nz"), {{16, "a\rb\nc", 7, SDERR_OK, 7}}},
-    {"one-byte buffer", std::string("\r\nx\r\n"), {{1, "", 2, SDERR_OK, 2}, {1, "", 3, SDERR_TRUNCATED, 5}}},
-    {"record longer than a skip chunk", std::string("ab") + std::string(1500, 'x') + "\r\nend\r\n",
+    {"one-byte buffer",
+     std::string("\r\nx\r\n"),
+     {{1, "", 2, SDERR_OK, 2}, {1, "", 3, SDERR_TRUNCATED, 5}}},
+    {"record longer than a skip chunk",
+     std::string("ab") + std::string(1500, 'x') + "\r\nend\r\n",
      {{3, "ab", 1504, SDERR_TRUNCATED, 1504}, {8, "end", 5, SDERR_OK, 1509}}},
     // The skip reads 512 bytes at a time from position 3: the CR ends one chunk, the LF
     // starts the next.
-    {"CR LF split between skip chunks", std::string("ab") + std::string(512, 'x') + "\r\nend",
+    {"CR LF split between skip chunks",
+     std::string("ab") + std::string(512, 'x') + "\r\nend",
      {{3, "ab", 516, SDERR_TRUNCATED, 516}, {8, "end", 3, SDERR_EOF, 519}}},
-    {"LF starting a skip chunk without a CR before it", std::string("ab") + std::string(513, 'x') + "\n\r\nz",
+    {"LF starting a skip chunk without a CR before it",
+     std::string("ab") + std::string(513, 'x') + "\n\r\nz",
      {{3, "ab", 518, SDERR_TRUNCATED, 518}, {8, "z", 1, SDERR_EOF, 519}}},
 };
 
@@ -130,7 +146,9 @@ Outcome ReadByDefinition(const std::string& stream, long position, long size) {
     ++count;
     ++position;
     if (position == defined) break;
-    if (stream[static_cast<std::size_t>(position - 1)] == '\r' && stream[static_cast<std::size_t>(position)] == '\n') break;
+    if (stream[static_cast<std::size_t>(position - 1)] == '\r' &&
+        stream[static_cast<std::size_t>(position)] == '\n')
+      break;
   }
   if (count >= size) {
     if (position != defined) ++position;
@@ -159,7 +177,9 @@ TEST(SerdevRecordReader, MatchesTheByteByByteDefinition) {
         std::uniform_real_distribution<double> uniform(0, 1);
         while (stream.size() < length) {
           const double u = uniform(random);
-          stream += u < crRate ? '\r' : u < crRate * 1.8 ? '\n' : static_cast<char>('a' + random() % 26);
+          stream += u < crRate         ? '\r'
+                    : u < crRate * 1.8 ? '\n'
+                                       : static_cast<char>('a' + random() % 26);
         }
         SCOPED_TRACE(std::string(KindName(kind)) + (encoding ? " encoded" : " plain") + " round " +
                      std::to_string(round));
@@ -177,7 +197,8 @@ TEST(SerdevRecordReader, MatchesTheByteByByteDefinition) {
             break;
           }
           ASSERT_EQ(want.text, std::string(buffer.data())) << "read " << reads;
-          for (std::size_t g = static_cast<std::size_t>(size); g < buffer.size(); ++g) ASSERT_EQ('#', buffer[g]);
+          for (std::size_t g = static_cast<std::size_t>(size); g < buffer.size(); ++g)
+            ASSERT_EQ('#', buffer[g]);
         }
       }
 }
@@ -200,7 +221,8 @@ TEST(SerdevRecordReader, RecordEndSearchesAgree) {
       for (int32_t from = 0; from <= defined; ++from) {
         int32_t expected = defined;
         for (int32_t q = from; q + 1 < defined; ++q)
-          if (plain[static_cast<std::size_t>(q)] == '\r' && plain[static_cast<std::size_t>(q) + 1] == '\n') {
+          if (plain[static_cast<std::size_t>(q)] == '\r' &&
+              plain[static_cast<std::size_t>(q) + 1] == '\n') {
             expected = q;
             break;
           }
@@ -214,7 +236,8 @@ TEST(SerdevRecordReader, RecordEndSearchesAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, SerdevRecords,
-                         ::testing::Combine(::testing::ValuesIn(kAllKinds), ::testing::Values(0, 1)),
+                         ::testing::Combine(::testing::ValuesIn(kAllKinds),
+                                            ::testing::Values(0, 1)),
                          [](const ::testing::TestParamInfo<std::tuple<Kind, int>>& info) {
                            return std::string(KindName(std::get<0>(info.param))) +
                                   (std::get<1>(info.param) ? "Encoded" : "Plain");

@@ -31,12 +31,16 @@ public:
     ops_->open = [](const char* p, unsigned int f) { return Note("open", Real().open(p, f)); };
     ops_->seek = [](KorFile h, long o, int w) { return Note("seek", Real().seek(h, o, w)); };
     ops_->read = [](KorFile h, void* b, long n) { return Note("read", Real().read(h, b, n)); };
-    ops_->write = [](KorFile h, const void* b, long n) { return Note("write", Real().write(h, b, n)); };
+    ops_->write = [](KorFile h, const void* b, long n) {
+      return Note("write", Real().write(h, b, n));
+    };
     ops_->close = [](KorFile h) {
       Steps().push_back("close");
       Real().close(h);
     };
-    ops_->replace = [](const char* a, const char* b) { return Note("replace", Real().replace(a, b)); };
+    ops_->replace = [](const char* a, const char* b) {
+      return Note("replace", Real().replace(a, b));
+    };
     ops_->remove = [](const char* p) { return Note("remove", Real().remove(p)); };
     ops_->createBeside = [](const char* t, char* n, unsigned s) {
       return Note("createBeside", Real().createBeside(t, n, s));
@@ -70,7 +74,8 @@ TEST(FileSave, ReplacesTheFileOnlyOnceTheNewContentsAreOnDisk) {
   WriteFile(path, "old contents");
   StepRecorder steps;
   ASSERT_EQ(1, Save(path, "new"));
-  EXPECT_EQ((std::vector<std::string>{"createBeside", "write", "flush", "close", "replace", "flushFolder"}),
+  EXPECT_EQ((std::vector<std::string>{"createBeside", "write", "flush", "close", "replace",
+                                      "flushFolder"}),
             StepRecorder::Steps());
   EXPECT_EQ("new", ReadFile(path));
   EXPECT_EQ(std::vector<std::string>{"data.bin"}, dir.Files());
@@ -84,11 +89,18 @@ TEST(FileSave, InPlaceMakesRoomBeforeOverwritingAndCutsAfter) {
     std::string old, fresh;
     std::vector<std::string> steps;
   } cases[] = {
-      {"growing", "old", "new and longer",
+      {"growing",
+       "old",
+       "new and longer",
        {"open", "seek", "seek", "read", "resize", "seek", "write", "flush", "close"}},
-      {"shrinking", "old and longer", "new",
+      {"shrinking",
+       "old and longer",
+       "new",
        {"open", "seek", "seek", "read", "seek", "write", "resize", "flush", "close"}},
-      {"to nothing", "old", "", {"open", "seek", "seek", "read", "seek", "resize", "flush", "close"}},
+      {"to nothing",
+       "old",
+       "",
+       {"open", "seek", "seek", "read", "seek", "resize", "flush", "close"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,7 +148,8 @@ TEST(FileSave, EveryStepFailingLeavesTheOldOrTheNewContentsWhole) {
   };
   for (const Case& c : cases) {
     for (FaultInjector::Mode mode : {FaultInjector::kFail, FaultInjector::kShort}) {
-      SCOPED_TRACE(std::string(c.name) + (mode == FaultInjector::kShort ? ", short transfers" : ""));
+      SCOPED_TRACE(std::string(c.name) +
+                   (mode == FaultInjector::kShort ? ", short transfers" : ""));
       TempDir dir;
       const std::string path = dir.Path("data.bin"), other = dir.Path("other.bin");
       std::vector<std::string> files{"data.bin"};
@@ -259,7 +272,8 @@ void AsOrdinaryUser(const std::string& folder, Scenario scenario) {
   }
   int status = 0;
   ASSERT_EQ(child, waitpid(child, &status, 0));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the case failed as an ordinary user";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the case failed as an ordinary user";
 }
 
 TEST_F(FileSaveOnDisk, WritableFileInAFolderItMayNotWriteIsWrittenInPlace) {

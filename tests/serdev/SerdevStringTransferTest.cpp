@@ -46,7 +46,14 @@ TEST_P(SerdevStringTransfer, RecordsHaveTheirExactForm) {
   EXPECT_EQ(1, none.PutShortText(dev.get()));
   EXPECT_EQ(1, abc.WriteText(dev.get()));
   EXPECT_EQ(1, none.WriteText(dev.get()));
-  EXPECT_EQ(std::string("\x03\0\0\0abc" "\0\0\0\0" "\x03" "abc" "\0" "abc", 19), Stream(dev.get(), encoding()));
+  EXPECT_EQ(std::string("\x03\0\0\0abc"
+                        "\0\0\0\0"
+                        "\x03"
+                        "abc"
+                        "\0"
+                        "abc",
+                        19),
+            Stream(dev.get(), encoding()));
   EXPECT_EQ(SDERR_OK, dev->GetStatus());
 
   KorString a("previous text that is long"), b("x"), c("y"), d("z"), e("w");
@@ -112,11 +119,19 @@ TEST_P(SerdevStringTransfer, ShortReadsKeepOnlyWhatArrived) {
   } cases[] = {
       {"prefix cut", std::string("\x05\0", 2), 0, "", SDERR_EOF},
       {"text cut", std::string("\x0A\0\0\0abc", 7), 0, "abc", SDERR_EOF},
-      {"hostile length", std::string("\xF0\xFF\xFF\x7F" "abc", 7), 0, "abc", SDERR_EOF},
+      {"hostile length",
+       std::string("\xF0\xFF\xFF\x7F"
+                   "abc",
+                   7),
+       0, "abc", SDERR_EOF},
       {"length past the end", std::string("\x08\0\0\0", 4), 0, "", SDERR_EOF},
       {"negative length", std::string("\xFF\xFF\xFF\xFFxyz", 7), 0, "", SDERR_OK},
       {"short length missing", std::string(), 1, "", SDERR_EOF},
-      {"short text cut", std::string("\x09" "ab", 3), 1, "ab", SDERR_EOF},
+      {"short text cut",
+       std::string("\x09"
+                   "ab",
+                   3),
+       1, "ab", SDERR_EOF},
       {"raw text cut", std::string("abcd"), 2, "abcd", SDERR_EOF},
   };
   for (const Case& c : cases) {
@@ -135,7 +150,8 @@ TEST_P(SerdevStringTransfer, ShortReadsKeepOnlyWhatArrived) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, SerdevStringTransfer,
-                         ::testing::Combine(::testing::ValuesIn(kAllKinds), ::testing::Values(0, 1)),
+                         ::testing::Combine(::testing::ValuesIn(kAllKinds),
+                                            ::testing::Values(0, 1)),
                          [](const ::testing::TestParamInfo<std::tuple<Kind, int>>& info) {
                            return std::string(KindName(std::get<0>(info.param))) +
                                   (std::get<1>(info.param) ? "Encoded" : "Plain");
@@ -193,7 +209,9 @@ TEST(SerdevStringTransferEdges, RecordFillingTheDeviceExactlySucceeds) {
 // A length prefix from the stream is untrusted: a record that claims 2 GB reserves no more
 // than the bytes the stream still holds.
 TEST(SerdevStringTransferEdges, HostileLengthReservesOnlyWhatTheStreamHolds) {
-  char block[] = "\xF0\xFF\xFF\x7F" "abc";
+  char block[] =
+      "\xF0\xFF\xFF\x7F"
+      "abc";
   KorMemSerDev dev(block, 7, 7);
   KorString s;
   HeapProbe heap;

@@ -34,7 +34,8 @@ public:
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = "korserdev-" + std::to_string(counter++) + "-" +
                        std::to_string(reinterpret_cast<std::uintptr_t>(this) & 0xFFFFFF);
-    if (info) name += std::string("-") + std::to_string(std::hash<std::string>()(info->name()) % 100000);
+    if (info)
+      name += std::string("-") + std::to_string(std::hash<std::string>()(info->name()) % 100000);
     dir_ = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
@@ -80,7 +81,8 @@ inline std::string Scrambled(const std::string& plain, uint32_t start = 0) {
   return out;
 }
 
-// A recognisable pattern without NUL bytes and without CR LF pairs (consecutive bytes differ by 31).
+// A recognisable pattern without NUL bytes and without CR LF pairs (consecutive bytes differ by
+// 31).
 inline std::string Pattern(std::size_t n, unsigned seed = 7) {
   std::string s(n, 0);
   for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 31 + seed) % 251 + 1);
@@ -95,10 +97,14 @@ enum class Kind { Mem, File, Handle, Buffered };
 
 inline const char* KindName(Kind k) {
   switch (k) {
-    case Kind::Mem: return "Mem";
-    case Kind::File: return "File";
-    case Kind::Handle: return "Handle";
-    case Kind::Buffered: return "Buffered";
+    case Kind::Mem:
+      return "Mem";
+    case Kind::File:
+      return "File";
+    case Kind::Handle:
+      return "Handle";
+    case Kind::Buffered:
+      return "Buffered";
   }
   return "?";
 }
@@ -115,10 +121,18 @@ public:
                   long memCapacity = 1 << 16)
       : kind_(kind), path_(dir.Path(name)), mem_(static_cast<std::size_t>(memCapacity) + 1, '\0') {
     switch (kind) {
-      case Kind::Mem: device_.reset(new KorMemSerDev(mem_.data(), memCapacity, 0)); break;
-      case Kind::File: device_.reset(new KorFileSerDev(Mutable(path_), SDMODE_CREATE)); break;
-      case Kind::Handle: device_.reset(new KorHandleSerDev()); break;
-      case Kind::Buffered: device_.reset(new KorBufferedFileSerDev(Mutable(path_), SDMODE_CREATE)); break;
+      case Kind::Mem:
+        device_.reset(new KorMemSerDev(mem_.data(), memCapacity, 0));
+        break;
+      case Kind::File:
+        device_.reset(new KorFileSerDev(Mutable(path_), SDMODE_CREATE));
+        break;
+      case Kind::Handle:
+        device_.reset(new KorHandleSerDev());
+        break;
+      case Kind::Buffered:
+        device_.reset(new KorBufferedFileSerDev(Mutable(path_), SDMODE_CREATE));
+        break;
     }
   }
 
@@ -129,10 +143,13 @@ public:
   // A copy made with the copy constructor of the concrete class.
   std::unique_ptr<KorSerDev> Copy() {
     switch (kind_) {
-      case Kind::Mem: return std::unique_ptr<KorSerDev>(new KorMemSerDev(*static_cast<KorMemSerDev*>(get())));
-      case Kind::File: return std::unique_ptr<KorSerDev>(new KorFileSerDev(*static_cast<KorFileSerDev*>(get())));
+      case Kind::Mem:
+        return std::unique_ptr<KorSerDev>(new KorMemSerDev(*static_cast<KorMemSerDev*>(get())));
+      case Kind::File:
+        return std::unique_ptr<KorSerDev>(new KorFileSerDev(*static_cast<KorFileSerDev*>(get())));
       case Kind::Handle:
-        return std::unique_ptr<KorSerDev>(new KorHandleSerDev(*static_cast<KorHandleSerDev*>(get())));
+        return std::unique_ptr<KorSerDev>(
+            new KorHandleSerDev(*static_cast<KorHandleSerDev*>(get())));
       case Kind::Buffered:
         return std::unique_ptr<KorSerDev>(
             new KorBufferedFileSerDev(*static_cast<KorBufferedFileSerDev*>(get())));
@@ -144,7 +161,8 @@ public:
   void Fill(const std::string& bytes, int encoding) {
     device_->SetEncoding(encoding);
     std::string copy = bytes;
-    ASSERT_EQ(static_cast<long>(copy.size()), device_->PutBlock(Mutable(copy), static_cast<long>(copy.size())));
+    ASSERT_EQ(static_cast<long>(copy.size()),
+              device_->PutBlock(Mutable(copy), static_cast<long>(copy.size())));
     ASSERT_EQ(0, device_->SeekRead(0));
   }
 
@@ -166,15 +184,15 @@ struct FileFaults {
     return f;
   }
   int opens = 0, creates = 0, closes = 0, writes = 0, replaces = 0, removes = 0;
-  bool failOpen = false;        // every open fails
-  bool failCreateOpen = false;  // opens with KOR_OF_CREATE fail
+  bool failOpen = false;          // every open fails
+  bool failCreateOpen = false;    // opens with KOR_OF_CREATE fail
   bool failCreateBeside = false;  // no new file can be made beside another
-  bool failSeekEnd = false;     // seeks to the end fail
-  int failSeeksAfter = -1;      // seeks to the start fail after this many succeeded (-1: never)
-  long writeLimit = -1;         // each write stores at most this many bytes (-1: all)
-  int shortenWrite = 0;         // this write (counting from 1) stores one byte less
-  long readLimit = -1;          // each read delivers at most this many bytes (-1: all)
-  bool failRead = false;        // every read fails
+  bool failSeekEnd = false;       // seeks to the end fail
+  int failSeeksAfter = -1;        // seeks to the start fail after this many succeeded (-1: never)
+  long writeLimit = -1;           // each write stores at most this many bytes (-1: all)
+  int shortenWrite = 0;           // this write (counting from 1) stores one byte less
+  long readLimit = -1;            // each read delivers at most this many bytes (-1: all)
+  bool failRead = false;          // every read fails
   bool failReplace = false;
 };
 

@@ -140,7 +140,9 @@ int FileIsFileAt(KorFile f, const char* path) {
   return S().file.isFileAt(f, path);
 }
 int FileLastError() { return S().file.lastError(); }
-void FileDescribeError(int error, char* out, unsigned size) { S().file.describeError(error, out, size); }
+void FileDescribeError(int error, char* out, unsigned size) {
+  S().file.describeError(error, out, size);
+}
 
 // ---- movable memory ----
 KorMemory MemAllocate(std::size_t size) {
@@ -291,11 +293,10 @@ FaultInjector::FaultInjector() {
   s.sockets.clear();
   s.lockedBlocks = s.heldLocks = s.netStarts = s.icmpLibraries = 0;
   s.netInjected = false;
-  KorPlatformFile() = {FileOpen,        FileSeek,         FileRead,       FileWrite,
-                       FileClose,       FileExists,       FileReplace,    FileRemove,
-                       FileResolve,     FileInspect,      FileCreateBeside, FileResize,
-                       FileFlush,       FileFlushFolder,  FileLock,       FileIsFileAt,
-                       FileLastError,   FileDescribeError};
+  KorPlatformFile() = {
+      FileOpen,    FileSeek,        FileRead,    FileWrite,    FileClose,        FileExists,
+      FileReplace, FileRemove,      FileResolve, FileInspect,  FileCreateBeside, FileResize,
+      FileFlush,   FileFlushFolder, FileLock,    FileIsFileAt, FileLastError,    FileDescribeError};
   KorPlatformMemory() = {MemAllocate, MemResize, MemLock, MemUnlock, MemRelease};
   KorPlatformHeap() = {HeapAllocate, HeapRelease, HeapReallocate, HeapAdmit};
   KorLockOps& lock = KorPlatformLock();
@@ -303,9 +304,9 @@ FaultInjector::FaultInjector() {
   lock.enter = LockEnter;
   lock.leave = LockLeave;
   KorPlatformMessage().showError = ShowError;
-  KorPlatformNet() = {NetStartup,    NetCleanup,        NetParse,  NetResolve,     NetProtocol,
-                      NetOpenRaw,    NetSetTimeout,     NetSetNonBlocking, NetSendTo,
-                      NetReceiveFrom, NetLastError,     NetClose};
+  KorPlatformNet() = {NetStartup,  NetCleanup,     NetParse,      NetResolve,
+                      NetProtocol, NetOpenRaw,     NetSetTimeout, NetSetNonBlocking,
+                      NetSendTo,   NetReceiveFrom, NetLastError,  NetClose};
   KorPlatformIcmp() = {IcmpLoad, IcmpFind, IcmpUnload};
   Target(0);
   s.installed = true;

@@ -29,12 +29,30 @@ public:
     failAll() = false;
     failSize() = 0;
   }
-  static std::atomic<std::size_t>& lastSize() { static std::atomic<std::size_t> v; return v; }
-  static std::atomic<int>& requests() { static std::atomic<int> v; return v; }
-  static std::atomic<int>& reallocations() { static std::atomic<int> v; return v; }
-  static std::atomic<int>& held() { static std::atomic<int> v; return v; }
-  static std::atomic<bool>& failAll() { static std::atomic<bool> v; return v; }
-  static std::atomic<std::size_t>& failSize() { static std::atomic<std::size_t> v; return v; }
+  static std::atomic<std::size_t>& lastSize() {
+    static std::atomic<std::size_t> v;
+    return v;
+  }
+  static std::atomic<int>& requests() {
+    static std::atomic<int> v;
+    return v;
+  }
+  static std::atomic<int>& reallocations() {
+    static std::atomic<int> v;
+    return v;
+  }
+  static std::atomic<int>& held() {
+    static std::atomic<int> v;
+    return v;
+  }
+  static std::atomic<bool>& failAll() {
+    static std::atomic<bool> v;
+    return v;
+  }
+  static std::atomic<std::size_t>& failSize() {
+    static std::atomic<std::size_t> v;
+    return v;
+  }
 
 private:
   static bool Refuse(std::size_t size) {

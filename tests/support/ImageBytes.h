@@ -20,10 +20,14 @@ inline Bytes Hex(const char* text) {
   int high = -1;
   for (const char* p = text; *p; ++p) {
     int v;
-    if (*p >= '0' && *p <= '9') v = *p - '0';
-    else if (*p >= 'A' && *p <= 'F') v = *p - 'A' + 10;
-    else if (*p >= 'a' && *p <= 'f') v = *p - 'a' + 10;
-    else continue;
+    if (*p >= '0' && *p <= '9')
+      v = *p - '0';
+    else if (*p >= 'A' && *p <= 'F')
+      v = *p - 'A' + 10;
+    else if (*p >= 'a' && *p <= 'f')
+      v = *p - 'a' + 10;
+    else
+      continue;
     if (high < 0) {
       high = v;
     } else {
@@ -50,7 +54,8 @@ Bytes SaveImage(Storable& object, int swap) {
   Bytes image(object.GetSize() + 8, 0xCC);
   unsigned char* end = object.Save(image.data(), swap);
   const std::size_t written = static_cast<std::size_t>(end - image.data());
-  if (written != object.GetSize()) ADD_FAILURE() << "wrote " << written << " of " << object.GetSize();
+  if (written != object.GetSize())
+    ADD_FAILURE() << "wrote " << written << " of " << object.GetSize();
   for (std::size_t i = object.GetSize(); i < image.size(); ++i)
     if (image[i] != 0xCC) ADD_FAILURE() << "wrote past GetSize() at " << i;
   image.resize(object.GetSize());

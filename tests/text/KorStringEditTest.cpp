@@ -19,9 +19,15 @@ TEST(TextEdit, Append) {
     int n;  // -2: AppendText, otherwise NAppendText with this count
     const char* after;
   } cases[] = {
-      {nullptr, "abc", -2, "abc"},  {"x", "", -2, "x"},      {"x", nullptr, -2, "x"},
-      {"x", "abcdef", 3, "xabc"},   {"x", "ab", 10, "xab"},  {"x", "ab", 0, "x"},
-      {"x", "ab", -1, "x"},         {"x", nullptr, 3, "x"},  {nullptr, "ab", 5, "ab"},
+      {nullptr, "abc", -2, "abc"},
+      {"x", "", -2, "x"},
+      {"x", nullptr, -2, "x"},
+      {"x", "abcdef", 3, "xabc"},
+      {"x", "ab", 10, "xab"},
+      {"x", "ab", 0, "x"},
+      {"x", "ab", -1, "x"},
+      {"x", nullptr, 3, "x"},
+      {nullptr, "ab", 5, "ab"},
       {"0123456789012345678", "9", -2, "01234567890123456789"},  // short block grows into long
   };
   for (const Case& c : cases) {
@@ -74,14 +80,20 @@ TEST(TextEdit, Insert) {
     long pos;
     const char* after;
   } cases[] = {
-      {"abc", "XY", 0, "XYabc"},  {"abc", "XY", 1, "aXYbc"},  {"abc", "XY", 3, "abcXY"},
-      {"abc", "XY", -5, "XYabc"}, {"abc", "XY", 99, "abcXY"},  // cut into the text
-      {nullptr, "XY", 7, "XY"},   {"abc", "", 1, "abc"},       {"abc", nullptr, 1, "abc"},
+      {"abc", "XY", 0, "XYabc"},
+      {"abc", "XY", 1, "aXYbc"},
+      {"abc", "XY", 3, "abcXY"},
+      {"abc", "XY", -5, "XYabc"},
+      {"abc", "XY", 99, "abcXY"},  // cut into the text
+      {nullptr, "XY", 7, "XY"},
+      {"abc", "", 1, "abc"},
+      {"abc", nullptr, 1, "abc"},
       {"0123456789012345678901234", "XY", 10, "0123456789XY012345678901234"},  // long, in place
       {"abcdefghij", "0123456789abcdef", 5, "abcde0123456789abcdeffghij"},     // grows
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(Show(c.before)) + " <- " + Show(c.text) + " at " + std::to_string(c.pos));
+    SCOPED_TRACE(std::string(Show(c.before)) + " <- " + Show(c.text) + " at " +
+                 std::to_string(c.pos));
     KorString s(c.before);
     if (s.GetAllocLen() > 20) s.Alloc(40, 1, 1);  // room to insert without a new block
     EXPECT_EQ(1, s.InsertText(const_cast<char*>(c.text), c.pos));
@@ -93,7 +105,7 @@ TEST(TextEdit, Delete) {
   struct Case {
     long pos, count;
     const char* after;
-  } cases[] = {{1, 2, "hlo"}, {3, 2, "hel"}, {3, 3, "hello"}, {0, 5, ""},
+  } cases[] = {{1, 2, "hlo"},    {3, 2, "hel"},   {3, 3, "hello"}, {0, 5, ""},
                {-1, 1, "hello"}, {0, 0, "hello"}, {5, 1, "hello"}, {0, -1, "hello"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.pos) + "," + std::to_string(c.count));
@@ -190,8 +202,8 @@ TEST(TextEdit, VSize) {
   struct Case {
     const char* text;
     int lines;
-  } cases[] = {{"", 0}, {"abc", 1}, {"a\r\nb", 2}, {"a\r\nb\r\n", 3}, {"a\nb", 1}, {"a\rb", 1},
-               {"\r\n", 2}, {"\n\r", 1}};
+  } cases[] = {{"", 0},     {"abc", 1},  {"a\r\nb", 2}, {"a\r\nb\r\n", 3},
+               {"a\nb", 1}, {"a\rb", 1}, {"\r\n", 2},   {"\n\r", 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
     KorString s(c.text);

@@ -63,7 +63,8 @@ TEST(TextGrowth, ResizedBlocksFollowTheModel) {
         default: {
           const long pos = static_cast<long>(rng() % (model.size() + 2)) - 1;  // -1 .. past the end
           ASSERT_EQ(1, s.InsertText(C(piece.c_str()), pos));
-          const std::size_t at = pos < 0 ? 0 : std::min(static_cast<std::size_t>(pos), model.size());
+          const std::size_t at =
+              pos < 0 ? 0 : std::min(static_cast<std::size_t>(pos), model.size());
           model.insert(at, piece);
         }
       }

@@ -22,8 +22,9 @@ const std::string kTail(50, 't');  // enough to make any block here grow
 
 // Reads `bytes` through a device over a copy of them.
 struct Stream {
-  explicit Stream(const std::string& bytes) : data(bytes), device(&data[0], static_cast<long>(data.size()),
-                                                                     static_cast<long>(data.size())) {}
+  explicit Stream(const std::string& bytes)
+      : data(bytes),
+        device(&data[0], static_cast<long>(data.size()), static_cast<long>(data.size())) {}
   std::string data;
   KorMemSerDev device;
 };
@@ -46,25 +47,30 @@ TEST(TextLength, EveryEditLeavesTheRightLength) {
     std::string model;
   } cases[] = {
       {"SetText shorter", [](KorString& s) { s.SetText("short"); }, "short"},
-      {"SetText longer", [](KorString& s) { s.SetText("a longer text of forty characters, about"); },
+      {"SetText longer",
+       [](KorString& s) { s.SetText("a longer text of forty characters, about"); },
        "a longer text of forty characters, about"},
-      {"SetText own suffix", [](KorString& s) { s.SetText(s.GetStringPointer() + 7); }, kLong.substr(7)},
+      {"SetText own suffix", [](KorString& s) { s.SetText(s.GetStringPointer() + 7); },
+       kLong.substr(7)},
       {"assignment", [](KorString& s) { s = KorString("other"); }, "other"},
       {"AppendText", [](KorString& s) { s.AppendText(C("xyz")); }, kLong + "xyz"},
       {"AppendText own text", [](KorString& s) { s.AppendText(s.GetStringPointer() + 30); },
        kLong + kLong.substr(30)},
       {"NAppendText", [](KorString& s) { s.NAppendText(C("abcdef"), 2); }, kLong + "ab"},
       {"AppendChar", [](KorString& s) { s.AppendChar('!'); }, kLong + "!"},
-      {"InsertText", [](KorString& s) { s.InsertText(C("XY"), 3); }, kLong.substr(0, 3) + "XY" + kLong.substr(3)},
+      {"InsertText", [](KorString& s) { s.InsertText(C("XY"), 3); },
+       kLong.substr(0, 3) + "XY" + kLong.substr(3)},
       {"InsertText past the end", [](KorString& s) { s.InsertText(C("XY"), 999); }, kLong + "XY"},
-      {"DeleteText", [](KorString& s) { s.DeleteText(2, 5); }, kLong.substr(0, 2) + kLong.substr(7)},
-      {"DeleteText whole", [](KorString& s) { s.DeleteText(0, static_cast<long>(kLong.size())); }, ""},
+      {"DeleteText", [](KorString& s) { s.DeleteText(2, 5); },
+       kLong.substr(0, 2) + kLong.substr(7)},
+      {"DeleteText whole", [](KorString& s) { s.DeleteText(0, static_cast<long>(kLong.size())); },
+       ""},
       {"SetBlock inner zero", [](KorString& s) { s.SetBlock(C("A\0BC"), 4); }, "A"},
       {"SetBlock long, inner zero",
        [](KorString& s) { s.SetBlock(C("0123456789012345678901234\0tail bytes after"), 42); },
        "0123456789012345678901234"},
-      {"SetBlock no zero", [](KorString& s) { s.SetBlock(C("bytes without any zero in them"), 12); },
-       "bytes withou"},
+      {"SetBlock no zero",
+       [](KorString& s) { s.SetBlock(C("bytes without any zero in them"), 12); }, "bytes withou"},
       {"Alloc keep, larger", [](KorString& s) { s.Alloc(200, 1, 1); }, kLong},
       {"Alloc keep, cut long", [](KorString& s) { s.Alloc(30, 1, 1); }, kLong.substr(0, 29)},
       {"Alloc keep, cut short", [](KorString& s) { s.Alloc(10, 1, 1); }, kLong.substr(0, 9)},
@@ -192,8 +198,10 @@ TEST(TextLength, AppendsUpToTheLastByteOfTheCapacity) {
         for (int how = 0; how < 2; ++how) {
           KorString t(s);
           t.Alloc(capacity, 1, 1);
-          if (how == 0) t.AppendText(C(piece.c_str()));
-          else t.NAppendText(C(piece.c_str()), static_cast<int>(count));
+          if (how == 0)
+            t.AppendText(C(piece.c_str()));
+          else
+            t.NAppendText(C(piece.c_str()), static_cast<int>(count));
           const std::size_t total = length + count;
           EXPECT_EQ(std::string(length, 'o') + piece, t.GetStringPointer());
           EXPECT_EQ(total < capacity ? capacity : total + total / 5 + 1, t.GetAllocLen());
@@ -210,11 +218,13 @@ TEST(TextLength, OwnTextAppendedIntoARoomyBlock) {
     SCOPED_TRACE(offset);
     KorString s;
     const std::string zeros(150, '\0');
-    s.SetBlock(const_cast<char*>(zeros.data()), static_cast<int>(zeros.size()));  // zeros beyond the text
+    s.SetBlock(const_cast<char*>(zeros.data()),
+               static_cast<int>(zeros.size()));  // zeros beyond the text
     s.SetText("abcdef");
     s.AppendText(s.GetStringPointer() + offset);
-    EXPECT_EQ(std::string("abcdef") + std::string("abcdef").substr(static_cast<std::size_t>(offset)),
-              s.GetStringPointer());
+    EXPECT_EQ(
+        std::string("abcdef") + std::string("abcdef").substr(static_cast<std::size_t>(offset)),
+        s.GetStringPointer());
   }
 }
 
@@ -222,7 +232,12 @@ TEST(TextLength, OwnTextAppendedIntoARoomyBlock) {
 TEST(TextLength, RandomEditsFollowTheModel) {
   std::mt19937 random(20261212);
   auto pick = [&](std::size_t n) { return n ? static_cast<std::size_t>(random() % n) : 0; };
-  const char* pieces[] = {"a", "rpm", "Device 12", "0123456789012345678901234567890", ";", "",
+  const char* pieces[] = {"a",
+                          "rpm",
+                          "Device 12",
+                          "0123456789012345678901234567890",
+                          ";",
+                          "",
                           "a piece of text longer than thirty-two characters"};
   KorString s;
   std::string model;
@@ -281,8 +296,10 @@ TEST(TextLength, RandomEditsFollowTheModel) {
         const int keep = static_cast<int>(pick(2));
         const unsigned int capacity = s.GetAllocLen();
         s.Alloc(size, keep, 1);
-        if (size == 0) model.clear();
-        else if (size != capacity) model = keep ? model.substr(0, size - 1) : std::string();
+        if (size == 0)
+          model.clear();
+        else if (size != capacity)
+          model = keep ? model.substr(0, size - 1) : std::string();
         break;
       }
       case 8:

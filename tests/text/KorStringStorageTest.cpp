@@ -100,11 +100,9 @@ TEST(TextStorage, Alloc) {
     unsigned int capacity;
   } cases[] = {
       {"hello world", 5, 1, 5, "hell", 5},  // short block: capacity reads back as length + 1
-      {"hello", 30, 1, 30, "hello", 30},
-      {"hello", 30, 0, 30, "", 30},
+      {"hello", 30, 1, 30, "hello", 30},   {"hello", 30, 0, 30, "", 30},
       {"hello", 6, 0, 6, "hello", 6},  // same capacity: nothing changes, text stays
-      {"hello", 0, 1, 0, "", 0},
-      {nullptr, 25, 1, 25, "", 25},
+      {"hello", 0, 1, 0, "", 0},           {nullptr, 25, 1, 25, "", 25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.before ? c.before : "(null)") + " size " + std::to_string(c.size));
@@ -186,7 +184,6 @@ TEST(TextStorage, SetTextFromOwnText) {
   KorString s("hello world");
   s.SetText(s.GetStringPointer() + 6);
   EXPECT_STREQ("world", s.GetStringPointer());
-
 }
 
 }  // namespace

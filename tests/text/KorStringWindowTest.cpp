@@ -42,7 +42,8 @@ public:
 #ifdef _WIN32
     HWND box = CreateWindowA("LISTBOX", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr,
                              GetModuleHandleA(nullptr), nullptr);
-    for (const char* item : items) SendMessageA(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    for (const char* item : items)
+      SendMessageA(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
     if (selected >= 0) SendMessageA(box, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 #else
     HWND box = KorPosixCreateListBox();
@@ -108,11 +109,11 @@ TEST(TextWindow, OneListBoxItem) {
     int result;
     const char* text;
   } cases[] = {
-      {none, -1, 0, ""},      // no selection
-      {second, -1, 1, "two"}, // the selection
-      {second, -7, 1, "two"}, // any negative index asks for the selection
+      {none, -1, 0, ""},       // no selection
+      {second, -1, 1, "two"},  // the selection
+      {second, -7, 1, "two"},  // any negative index asks for the selection
       {none, 1, 1, "one"},    {none, 0, 1, "zero"},
-      {none, 3, 1, ""},       // no such item: an empty text, not a failure
+      {none, 3, 1, ""},  // no such item: an empty text, not a failure
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
@@ -141,8 +142,10 @@ TEST(TextWindow, AppendsFollowImportedTexts) {
     const char* text;
   } cases[] = {
       {"window", [](KorString& s, HWND w) { return s.SetTextFromWindow(w); }, edit, "ed"},
-      {"list box", [](KorString& s, HWND w) { return s.SetTextFromListbox(w); }, box, "one\r\ntwo\r\n"},
-      {"list-box item", [](KorString& s, HWND w) { return s.SetTextFromLBIndex(w, -1); }, box, "two"},
+      {"list box", [](KorString& s, HWND w) { return s.SetTextFromListbox(w); }, box,
+       "one\r\ntwo\r\n"},
+      {"list-box item", [](KorString& s, HWND w) { return s.SetTextFromLBIndex(w, -1); }, box,
+       "two"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,8 +197,9 @@ struct FakeWindows {
   static int ItemText(HWND, int, char* buffer, int size) {
     ++calls;
     const std::string item(static_cast<size_t>(3 + itemGrowth), 'i');
-    return snprintf(buffer, static_cast<size_t>(size), "%s", item.c_str()) >= size ? size - 1
-                                                                                 : static_cast<int>(item.size());
+    return snprintf(buffer, static_cast<size_t>(size), "%s", item.c_str()) >= size
+               ? size - 1
+               : static_cast<int>(item.size());
   }
   static int Failing(HDC, const char*, int, int*) { return ++calls, 0; }
   static int ErrorLength(HWND, int) { return ++calls, kKorListBoxError; }

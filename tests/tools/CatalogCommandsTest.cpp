@@ -201,7 +201,8 @@ TEST_F(ToolsCatalog, BuildRefusesBadJsonWithItsPlace) {
        "value: is not a key of a parameter of type NONE"},
       {"{\"devices\": [{\"guid\": \"{123}\"}]}", "devices[0].guid: \"{123}\" is not a GUID"},
       {"{\"devices\": [{\"name\": \"\\u0100\"}]}",
-       "devices[0].name: it holds the character U+0100 (\"\xC4\x80\"), which code page cp1252 has no "
+       "devices[0].name: it holds the character U+0100 (\"\xC4\x80\"), which code page cp1252 has "
+       "no "
        "byte for"},
       {"{\"devices\": [{\"parameters\": [{\"type\": \"LREAL\", \"value\": 1e400}]}]}",
        "is not valid JSON: the number 1e400 at line 1, column 57 is beyond the range of a double"},
@@ -299,7 +300,8 @@ TEST_F(ToolsCatalog, GetAndSetRefuseUnknownAndAmbiguousNames) {
     std::string says;
   } cases[] = {
       {{"get", pump, "Pomp/Speed"},
-       ": no device Pomp (devices: Pump[Plant1:P-101], Pump[Plant1:P-101]/Valves/Valve[Plant1:V-7], "
+       ": no device Pomp (devices: Pump[Plant1:P-101], "
+       "Pump[Plant1:P-101]/Valves/Valve[Plant1:V-7], "
        "Pump[Plant2:P-201])"},
       {{"get", pump, "Pump/Speed"},
        "the name Pump matches 2 devices: Pump[Plant1:P-101], Pump[Plant2:P-201]; name one with"},
@@ -313,7 +315,8 @@ TEST_F(ToolsCatalog, GetAndSetRefuseUnknownAndAmbiguousNames) {
       {{"get", pump, "Pump[P-101/Speed"}, "\"Pump[P-101/Speed\" is not a parameter path"},
       {{"get", pump, "Pump[a[b]]/Speed"}, "\"Pump[a[b]]\" in \"Pump[a[b]]/Speed\" is not a device"},
       {{"set", pump, "Pump[P-101]/Mode=Manual"},
-       "Pump[Plant1:P-101]/Mode: \"Manual\" is not an entry: it takes one of the entries: Off, Auto"},
+       "Pump[Plant1:P-101]/Mode: \"Manual\" is not an entry: it takes one of the entries: Off, "
+       "Auto"},
       {{"set", pump, "Pump[P-101]/Valves=1"}, "its selection is not stored"},
       {{"set", pump, "Pump[P-101]/Speed"}, "give PATH=VALUE assignments, or DEVICE PARAM VALUE"},
       {{"set", pump, "Pump[P-101]/Speed=1", "Level"}, "\"Level\" is not an assignment PATH=VALUE"},
@@ -351,7 +354,8 @@ TEST_F(ToolsCatalog, SetStoresStrictValuesInTheFilesForm) {
       ToolResult r = RunKorutil({"set", pump, c.assignment});
       ASSERT_EQ(0, r.exitCode) << r.err;
       EXPECT_EQ(c.stored + std::string("\n"), r.out);
-      const std::string path = std::string(c.assignment).substr(0, std::string(c.assignment).find('='));
+      const std::string path =
+          std::string(c.assignment).substr(0, std::string(c.assignment).find('='));
       r = RunKorutil({"get", swap ? "--swap" : "--native", "--encoded", pump, path});
       EXPECT_EQ(c.stored + std::string("\n"), r.out) << r.err;
     }
@@ -367,7 +371,8 @@ TEST_F(ToolsCatalog, SetStoresStrictValuesInTheFilesForm) {
     r = RunKorutil({"set", "--clamp", pump, "Pump[P-101]/Speed=99999"});
     EXPECT_EQ(0, r.exitCode) << r.err;
     EXPECT_EQ("3000\n", r.out);
-    EXPECT_EQ("korutil: Pump[Plant1:P-101]/Speed: 99999 is outside 0..3000, limited to 3000\n", r.err);
+    EXPECT_EQ("korutil: Pump[Plant1:P-101]/Speed: 99999 is outside 0..3000, limited to 3000\n",
+              r.err);
     r = RunKorutil({"show", pump});
     EXPECT_EQ(0, r.exitCode) << r.err;
     EXPECT_NE(std::string::npos, r.out.find("value: 99\n")) << "the other pump is left alone";
@@ -382,14 +387,15 @@ TEST_F(ToolsCatalog, SetManyIsAllOrNothing) {
                              "Pump[P-201]/Speed=1", "Pump[P-101]/Nothing=1"});
   EXPECT_EQ(1, r.exitCode);
   EXPECT_EQ("", r.out);
-  EXPECT_NE(std::string::npos, r.err.find("Pump[Plant1:P-101]/Level: \"abc\" is not a value of SINT"))
+  EXPECT_NE(std::string::npos,
+            r.err.find("Pump[Plant1:P-101]/Level: \"abc\" is not a value of SINT"))
       << r.err;
   EXPECT_NE(std::string::npos, r.err.find("has no parameter \"Nothing\"")) << r.err;
   EXPECT_NE(std::string::npos, r.err.find("nothing was changed")) << r.err;
   EXPECT_TRUE(before == ReadWholeFile(pump));
 
-  r = RunKorutil({"set", pump, "Pump[P-101]/Speed=10", "Pump[P-201]/Speed=1",
-                  "Pump[P-101]/Speed=20"});
+  r = RunKorutil(
+      {"set", pump, "Pump[P-101]/Speed=10", "Pump[P-201]/Speed=1", "Pump[P-101]/Speed=20"});
   ASSERT_EQ(0, r.exitCode) << r.err;
   EXPECT_EQ(
       "Pump[Plant1:P-101]/Speed=20\nPump[Plant2:P-201]/Speed=1\nPump[Plant1:P-101]/Speed=20\n",
@@ -399,8 +405,9 @@ TEST_F(ToolsCatalog, SetManyIsAllOrNothing) {
   WriteWholeFile(list, "# a comment line\nPump[P-101]/Mode=Auto\r\n\n  Valve/Open=0\n");
   r = RunKorutil({"set", pump, "--from", list});
   ASSERT_EQ(0, r.exitCode) << r.err;
-  EXPECT_EQ("Pump[Plant1:P-101]/Mode=Auto\nPump[Plant1:P-101]/Valves/Valve[Plant1:V-7]/Open=False\n",
-            r.out);
+  EXPECT_EQ(
+      "Pump[Plant1:P-101]/Mode=Auto\nPump[Plant1:P-101]/Valves/Valve[Plant1:V-7]/Open=False\n",
+      r.out);
   WriteWholeFile(list, "Pump[P-101]/Mode=Auto\nPump[P-101]/Mode=Manual\n");
   const std::string kept = ReadWholeFile(pump);
   r = RunKorutil({"set", pump, "--from", list});

@@ -10,7 +10,9 @@
 
 namespace {
 
-DeviceDescription& Device(DeviceTable& table, unsigned long index) { return *table.GetDevice(index); }
+DeviceDescription& Device(DeviceTable& table, unsigned long index) {
+  return *table.GetDevice(index);
+}
 
 Parameter& Param(DeviceTable& table, unsigned long device, unsigned long index) {
   return *table.GetDevice(device)->GetParameter(index)->GetParameter();
@@ -68,8 +70,7 @@ TEST(ToolsCatalogDiff, OneDifferenceGivesOneLine) {
          t.AddDevice(&other);
        },
        "Pump[Plant2:P-201]/Speed: type DINT -> INT\n"},
-      {"parameter added",
-       [](DeviceTable& t) { AddSimple(Device(t, 1), 2, "Temp", PT_REAL, "20"); },
+      {"parameter added", [](DeviceTable& t) { AddSimple(Device(t, 1), 2, "Temp", PT_REAL, "20"); },
        "Pump[Plant2:P-201]/Temp: parameter added (#2)\n"},
       {"device added",
        [](DeviceTable& t) {
@@ -114,9 +115,10 @@ TEST(ToolsCatalogDiff, RenamesAndCloseValues) {
   Device(after, 0).SetName(const_cast<char*>("Feed"));
   AddSimple(Device(before, 1), 5, "r", PT_LREAL, "0.1");
   AddSimple(Device(after, 1), 5, "r", PT_LREAL, "0.10000000000000002");
-  EXPECT_EQ("Feed[Plant1:P-101]: name Pump -> Feed\n"
-            "Pump[Plant2:P-201]/r: value 0.1 (16#3FB999999999999A) -> 0.1 (16#3FB999999999999B)\n",
-            Lines(DiffCatalogs(before, after, CodePage::Cp1252)));
+  EXPECT_EQ(
+      "Feed[Plant1:P-101]: name Pump -> Feed\n"
+      "Pump[Plant2:P-201]/r: value 0.1 (16#3FB999999999999A) -> 0.1 (16#3FB999999999999B)\n",
+      Lines(DiffCatalogs(before, after, CodePage::Cp1252)));
 }
 
 }  // namespace

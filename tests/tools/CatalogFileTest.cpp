@@ -91,8 +91,9 @@ TEST(ToolsCatalogFile, ReadNamesTheSystemsReason) {
   struct Case {
     const char* path;
     const char* says;
-  } cases[] = {{"tools-no-such-file.bin", "tools-no-such-file.bin: cannot open it for reading (No "
-                                          "such file or directory)"},
+  } cases[] = {{"tools-no-such-file.bin",
+                "tools-no-such-file.bin: cannot open it for reading (No "
+                "such file or directory)"},
                {".", ". is a folder, not a file"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

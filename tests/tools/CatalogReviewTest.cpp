@@ -25,9 +25,10 @@ TEST_F(ToolsReview, DiffExitsOneWhenDifferentAndListsByPath) {
   r = RunKorutil({"diff", a, b});
   EXPECT_EQ(1, r.exitCode);
   EXPECT_EQ("", r.err);
-  EXPECT_EQ("Pump[Plant1:P-101]/Speed: value 1500 -> 2000\n"
-            "Pump[Plant1:P-101]/Valves/Valve[Plant1:V-7]/Open: value True -> False\n",
-            r.out);
+  EXPECT_EQ(
+      "Pump[Plant1:P-101]/Speed: value 1500 -> 2000\n"
+      "Pump[Plant1:P-101]/Valves/Valve[Plant1:V-7]/Open: value True -> False\n",
+      r.out);
   r = RunKorutil({"diff", "--json", a, b});
   EXPECT_EQ(1, r.exitCode);
   const nlohmann::json json = nlohmann::json::parse(r.out, nullptr, false);
@@ -74,7 +75,8 @@ TEST_F(ToolsReview, CheckNamesTheOffsetWhereTheImageGoesWrong) {
     EXPECT_EQ(1, r.exitCode);
     EXPECT_EQ("", r.out);
     EXPECT_TRUE(IsOneLine(r.err)) << r.err;
-    EXPECT_NE(std::string::npos, r.err.find(bad + " is not a device catalogue: " + c.says)) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(bad + " is not a device catalogue: " + c.says))
+        << r.err;
   }
 }
 
@@ -101,22 +103,29 @@ TEST_F(ToolsReview, ExportWritesOneRowPerParameter) {
   ToolResult r = RunKorutil({"export", pump, "--csv"});
   ASSERT_EQ(0, r.exitCode) << r.err;
   const std::string guid = "{1A2B3C4D-5E6F-7081-92A3-B4C5D6E7F809}";
-  EXPECT_EQ("path,device,project,instance,guid,id,parameter,type,value,comment\n"
-            "Pump[Plant1:P-101]/Speed,Pump,Plant1,P-101," + guid +
-                ",1,Speed,SUBRANGE,1500,\"rpm, \"\"max\"\"\tfast\"\n"
-                "Pump[Plant1:P-101]/Mode,Pump,Plant1,P-101," + guid + ",2,Mode,ENUM,Off,\n"
-                "Pump[Plant1:P-101]/Level,Pump,Plant1,P-101," + guid + ",3,Level,SINT,10,comment\n"
-                "Pump[Plant1:P-101]/Valves,Pump,Plant1,P-101," + guid + ",4,Valves,DEVICETABLE,0,\n"
-                "Pump[Plant1:P-101]/Valves/Valve[Plant1:V-7]/Open,Valve,Plant1,V-7,,1,Open,BOOL,"
-                "True,comment\n"
-                "Pump[Plant2:P-201]/Speed,Pump,Plant2,P-201,,1,Speed,DINT,99,comment\n",
-            r.out);
+  EXPECT_EQ(
+      "path,device,project,instance,guid,id,parameter,type,value,comment\n"
+      "Pump[Plant1:P-101]/Speed,Pump,Plant1,P-101," +
+          guid +
+          ",1,Speed,SUBRANGE,1500,\"rpm, \"\"max\"\"\tfast\"\n"
+          "Pump[Plant1:P-101]/Mode,Pump,Plant1,P-101," +
+          guid +
+          ",2,Mode,ENUM,Off,\n"
+          "Pump[Plant1:P-101]/Level,Pump,Plant1,P-101," +
+          guid +
+          ",3,Level,SINT,10,comment\n"
+          "Pump[Plant1:P-101]/Valves,Pump,Plant1,P-101," +
+          guid +
+          ",4,Valves,DEVICETABLE,0,\n"
+          "Pump[Plant1:P-101]/Valves/Valve[Plant1:V-7]/Open,Valve,Plant1,V-7,,1,Open,BOOL,"
+          "True,comment\n"
+          "Pump[Plant2:P-201]/Speed,Pump,Plant2,P-201,,1,Speed,DINT,99,comment\n",
+      r.out);
   const std::string tsv = File("pump.tsv");
   r = RunKorutil({"export", pump, "--tsv", "-o", tsv});
   ASSERT_EQ(0, r.exitCode) << r.err;
   const std::string rows = ReadWholeFile(tsv);
-  EXPECT_NE(std::string::npos,
-            rows.find("\t1\tSpeed\tSUBRANGE\t1500\trpm, \"max\"\\tfast\n"))
+  EXPECT_NE(std::string::npos, rows.find("\t1\tSpeed\tSUBRANGE\t1500\trpm, \"max\"\\tfast\n"))
       << rows;
 }
 
@@ -155,13 +164,12 @@ TEST_F(ToolsReview, FailedWritesToStandardOutputExitOne) {
   const std::string err = File("err.txt");
   for (const char* command : {"show --json", "show", "export", "build - -o -"}) {
     SCOPED_TRACE(command);
-    const std::string input = std::string(command).rfind("build", 0) == 0
-                                  ? " < " + File("in.json")
-                                  : " " + pump;
+    const std::string input =
+        std::string(command).rfind("build", 0) == 0 ? " < " + File("in.json") : " " + pump;
     if (input[1] == '<') WriteWholeFile(input.substr(3), RunKorutil({"show", "--json", pump}).out);
-    const int status = std::system((std::string("'") + KORUTIL_TOOL_PATH + "' " + command + input +
-                                    " > /dev/full 2> " + err)
-                                       .c_str());
+    const int status = std::system(
+        (std::string("'") + KORUTIL_TOOL_PATH + "' " + command + input + " > /dev/full 2> " + err)
+            .c_str());
     EXPECT_EQ(1, (status >> 8) & 0xFF);
     EXPECT_NE(std::string::npos, ReadWholeFile(err).find("korutil: standard output: cannot write"))
         << ReadWholeFile(err);
@@ -232,7 +240,8 @@ TEST_F(ToolsReview, CodePagesRoundTrip) {
             RunKorutil({"show", "--codepage", "utf8", file}).out.find("name: D\\xE9\n"));
   const ToolResult json = RunKorutil({"show", "--json", "--codepage", "utf8", file});
   EXPECT_EQ(1, json.exitCode);
-  EXPECT_NE(std::string::npos, json.err.find("devices[0].name: its byte 1 is not UTF-8")) << json.err;
+  EXPECT_NE(std::string::npos, json.err.find("devices[0].name: its byte 1 is not UTF-8"))
+      << json.err;
 }
 
 #endif

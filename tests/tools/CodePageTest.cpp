@@ -35,11 +35,11 @@ TEST(ToolsCodePage, CharactersAndTheirBytes) {
     const char* bytes;  // null: refused
     const char* says;
   } cases[] = {
-      {CodePage::Cp1252, "\xC3\xA9", "\xE9", nullptr},            // é
-      {CodePage::Cp1252, "\xE2\x82\xAC", "\x80", nullptr},        // €
-      {CodePage::Cp1252, "\xC5\xB8", "\x9F", nullptr},            // Ÿ
-      {CodePage::Cp1252, "\xC2\x81", "\x81", nullptr},            // unassigned, kept as itself
-      {CodePage::Cp1252, "\xC2\x80", nullptr, "U+0080"},          // the byte 80 is the euro
+      {CodePage::Cp1252, "\xC3\xA9", "\xE9", nullptr},      // é
+      {CodePage::Cp1252, "\xE2\x82\xAC", "\x80", nullptr},  // €
+      {CodePage::Cp1252, "\xC5\xB8", "\x9F", nullptr},      // Ÿ
+      {CodePage::Cp1252, "\xC2\x81", "\x81", nullptr},      // unassigned, kept as itself
+      {CodePage::Cp1252, "\xC2\x80", nullptr, "U+0080"},    // the byte 80 is the euro
       {CodePage::Cp1252, "\xC4\x80", nullptr, "code page cp1252 has no byte"},
       {CodePage::Latin1, "\xC2\x80", "\x80", nullptr},
       {CodePage::Latin1, "\xE2\x82\xAC", nullptr, "code page latin1 has no byte"},
@@ -47,7 +47,7 @@ TEST(ToolsCodePage, CharactersAndTheirBytes) {
       {CodePage::Cp1252, "\xC3", nullptr, "not UTF-8"},           // cut short
       {CodePage::Cp1252, "\xC0\xAF", nullptr, "not UTF-8"},       // overlong
       {CodePage::Utf8, "\xED\xA0\x80", nullptr, "not UTF-8"},     // a surrogate
-      {CodePage::Latin1, withZero.c_str(), "a", nullptr},  // (ends at the zero)
+      {CodePage::Latin1, withZero.c_str(), "a", nullptr},         // (ends at the zero)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);
@@ -74,7 +74,12 @@ TEST(ToolsCodePage, CharactersAndTheirBytes) {
 
 // Printed texts are UTF-8, controls and stray bytes escaped, and no two texts print alike.
 TEST(ToolsCodePage, PrintableIsUnambiguous) {
-  EXPECT_EQ("Gr\xC3\xBC\xC3\x9F" "e\\x09\\\\x09\\\\", Printable("Gr\xFC\xDF" "e\t\\x09\\", CodePage::Cp1252));
+  EXPECT_EQ(
+      "Gr\xC3\xBC\xC3\x9F"
+      "e\\x09\\\\x09\\\\",
+      Printable("Gr\xFC\xDF"
+                "e\t\\x09\\",
+                CodePage::Cp1252));
   EXPECT_EQ("\xE2\x82\xAC", Printable("\x80", CodePage::Cp1252));
   EXPECT_EQ("\\x81", Printable("\x81", CodePage::Cp1252));  // unassigned: a C1 control
   EXPECT_EQ("\\x80", Printable("\x80", CodePage::Latin1));
@@ -82,7 +87,8 @@ TEST(ToolsCodePage, PrintableIsUnambiguous) {
   for (CodePage page : {CodePage::Cp1252, CodePage::Latin1, CodePage::Utf8}) {
     SCOPED_TRACE(CodePageName(page));
     // Every text of up to two bytes (from a set that holds the tricky ones) prints apart.
-    const std::string pieces[] = {"\\", "x", "0", "9", "\t", "\x80", "\x81", "\xC3", "\xA9", "\xE9"};
+    const std::string pieces[] = {"\\",   "x",    "0",    "9",    "\t",
+                                  "\x80", "\x81", "\xC3", "\xA9", "\xE9"};
     std::set<std::string> seen;
     size_t count = 0;
     for (const std::string& a : pieces)

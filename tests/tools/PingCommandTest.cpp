@@ -25,9 +25,8 @@ TEST(ToolsPing, LoopbackAnswersOrSaysWhyNot) {
 TEST(ToolsPing, UnknownHostSaysTheNameDidNotResolve) {
   const ToolResult r = RunKorutil({"ping", "no-such-host.invalid"});
   EXPECT_EQ(1, r.exitCode);
-  EXPECT_NE(std::string::npos,
-            r.err.find("korutil: no-such-host.invalid did not answer: the name "
-                       "no-such-host.invalid did not resolve"))
+  EXPECT_NE(std::string::npos, r.err.find("korutil: no-such-host.invalid did not answer: the name "
+                                          "no-such-host.invalid did not resolve"))
       << r.err;
   EXPECT_EQ("", r.out);
 }
@@ -36,9 +35,10 @@ TEST(ToolsPing, UnknownHostSaysTheNameDidNotResolve) {
 TEST(ToolsPing, CountAlwaysEndsWithASummary) {
   ToolResult r = RunKorutil({"ping", "-c", "2", "no-such-host.invalid"});
   EXPECT_EQ(1, r.exitCode);
-  EXPECT_EQ("no-such-host.invalid did not answer\nno-such-host.invalid did not answer\n"
-            "2 checks, 0 answered\n",
-            r.out);
+  EXPECT_EQ(
+      "no-such-host.invalid did not answer\nno-such-host.invalid did not answer\n"
+      "2 checks, 0 answered\n",
+      r.out);
   r = RunKorutil({"ping", "-c", "2", "127.0.0.1"});
   if (r.exitCode != 0) GTEST_SKIP() << "loopback does not answer here: " << r.err;
   EXPECT_TRUE(std::regex_match(

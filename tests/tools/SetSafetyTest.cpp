@@ -43,7 +43,8 @@ TEST(ToolsSetSafety, EditsRunningAtTheSameTimeAllLand) {
   auto editor = [&](int which) {
     const std::string prefix = which == 0 ? "A" : "B";
     for (int i = 0; i < kEdits; ++i) {
-      ToolResult r = RunKorutil({"set", path, "Plc", prefix + std::to_string(i), std::to_string(1000 * (which + 1) + i)});
+      ToolResult r = RunKorutil(
+          {"set", path, "Plc", prefix + std::to_string(i), std::to_string(1000 * (which + 1) + i)});
       if (r.exitCode != 0) failures[which].push_back(prefix + std::to_string(i) + ": " + r.err);
     }
   };
@@ -101,7 +102,8 @@ TEST(ToolsSetSafety, SetOnAFileItMayNotWriteIsRefusedWithTheReason) {
   if (child == 0) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
     if (!freopen(errFile.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(98);
-    execl(KORUTIL_TOOL_PATH, KORUTIL_TOOL_PATH, "set", path.c_str(), "Plc", "A0", "5", static_cast<char*>(nullptr));
+    execl(KORUTIL_TOOL_PATH, KORUTIL_TOOL_PATH, "set", path.c_str(), "Plc", "A0", "5",
+          static_cast<char*>(nullptr));
     _exit(97);
   }
   int status = 0;

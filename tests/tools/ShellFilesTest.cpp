@@ -59,15 +59,20 @@ TEST(ToolsShellFiles, ScriptsParseAndBashCompletesPaths) {
   DeviceTable table;
   MakePumpCatalog(table);
   ASSERT_TRUE(StoreCatalog(file, table, false, false));
-  WriteWholeFile(script,
-                 "source '" KORUTIL_SOURCE_DIR "/tools/completions/korutil.bash'\n"
-                 "complete() { :; }\n"
-                 "COMP_WORDS=('" KORUTIL_TOOL_PATH "' get " + file + " 'Pump[Plant1:P-101]/S')\n"
-                 "COMP_CWORD=3\n_korutil\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n"
-                 "COMP_WORDS=('" KORUTIL_TOOL_PATH "' set " + file + " Pump[Plant2)\n"
-                 "COMP_CWORD=3\n_korutil\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n"
-                 "COMP_WORDS=('" KORUTIL_TOOL_PATH "' show --code)\n"
-                 "COMP_CWORD=2\n_korutil\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n");
+  WriteWholeFile(script, "source '" KORUTIL_SOURCE_DIR
+                         "/tools/completions/korutil.bash'\n"
+                         "complete() { :; }\n"
+                         "COMP_WORDS=('" KORUTIL_TOOL_PATH "' get " +
+                             file +
+                             " 'Pump[Plant1:P-101]/S')\n"
+                             "COMP_CWORD=3\n_korutil\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n"
+                             "COMP_WORDS=('" KORUTIL_TOOL_PATH "' set " +
+                             file +
+                             " Pump[Plant2)\n"
+                             "COMP_CWORD=3\n_korutil\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n"
+                             "COMP_WORDS=('" KORUTIL_TOOL_PATH
+                             "' show --code)\n"
+                             "COMP_CWORD=2\n_korutil\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n");
   const ToolResult r = RunProgram("bash", {script});
   EXPECT_EQ("Pump[Plant1:P-101]/Speed\nPump[Plant2:P-201]/Speed=\n--codepage\n", r.out) << r.err;
   std::remove(file.c_str());

@@ -12,7 +12,7 @@
 #include <vector>
 
 class ToolFiles : public ::testing::Test {
- protected:
+protected:
   void TearDown() override {
     for (const std::string& file : files_) std::remove(file.c_str());
   }

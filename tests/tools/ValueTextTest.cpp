@@ -38,8 +38,10 @@ void RunCases(const ParameterDesc& made, std::initializer_list<Case> cases, bool
     text.push_back('\0');
     parameter.SetValue(text.data());
     EXPECT_EQ(c.stored, std::string(parameter.GetValueText()));
-    if (c.says) EXPECT_NE(std::string::npos, edit.limited.find(c.says)) << edit.limited;
-    else EXPECT_EQ("", edit.limited);
+    if (c.says)
+      EXPECT_NE(std::string::npos, edit.limited.find(c.says)) << edit.limited;
+    else
+      EXPECT_EQ("", edit.limited);
   }
 }
 
@@ -74,10 +76,11 @@ TEST(ToolsValueText, WholeNumbers) {
   RunCases(Simple(PT_DINT), {{"-2147483648", "-2147483648", nullptr},
                              {"16#FFFFFFFF", nullptr, "out of range (-2147483648..2147483647)"}});
   // --clamp limits as the library does and says so.
-  RunCases(Simple(PT_SINT), {{"300", "127", "300 is outside -128..127, limited to 127"},
-                             {"-300", "-128", "limited to -128"},
-                             {"5", "5", nullptr},
-                             {"x", nullptr, "is not a value of SINT"}},
+  RunCases(Simple(PT_SINT),
+           {{"300", "127", "300 is outside -128..127, limited to 127"},
+            {"-300", "-128", "limited to -128"},
+            {"5", "5", nullptr},
+            {"x", nullptr, "is not a value of SINT"}},
            true);
 }
 
@@ -101,27 +104,29 @@ TEST(ToolsValueText, Subranges) {
                   {"100", "100.", nullptr},
                   {"1e2", "100.", nullptr},
                   {"100.5", nullptr, "100.5 is out of range (0.5..100)"},
-                  {"1,5", nullptr, "is not a value of SUBRANGE_REAL: it takes a real number within 0.5..100"}});
+                  {"1,5", nullptr,
+                   "is not a value of SUBRANGE_REAL: it takes a real number within 0.5..100"}});
   RunCases(gain, {{"1e9", "100.", "limited to 100"}, {"0", "0.5", "limited to 0.5"}}, true);
   const ParameterDesc wide(1, const_cast<char*>("w"), -1.0, 1.0, nullptr);
   RunCases(wide, {{"0.1", "0.1", nullptr}, {"-1.0000001", nullptr, "out of range (-1..1)"}});
 }
 
 TEST(ToolsValueText, RealNumbers) {
-  RunCases(Simple(PT_REAL), {{"0.1", "0.1000000015", nullptr},
-                             {"-2.5e3", "-2500.", nullptr},
-                             {"5.", "5.", nullptr},
-                             {".5", "0.5", nullptr},
-                             {"1.e+010", "1.e+010", nullptr},  // the library's own text
-                             {"3.4028234e38", "3.402823466e+038", nullptr},  // rounds to the largest float
-                             {"1e40", nullptr, "1e40 is out of range"},
-                             {"1,5", nullptr, "is not a value of REAL"},
-                             {"inf", nullptr, "is not a value of REAL"},
-                             {"nan", nullptr, "is not"},
-                             {"16#FF", nullptr, "is not"},
-                             {"1e", nullptr, "is not"},
-                             {"e5", nullptr, "is not"},
-                             {"-", nullptr, "is not"}});
+  RunCases(Simple(PT_REAL),
+           {{"0.1", "0.1000000015", nullptr},
+            {"-2.5e3", "-2500.", nullptr},
+            {"5.", "5.", nullptr},
+            {".5", "0.5", nullptr},
+            {"1.e+010", "1.e+010", nullptr},                // the library's own text
+            {"3.4028234e38", "3.402823466e+038", nullptr},  // rounds to the largest float
+            {"1e40", nullptr, "1e40 is out of range"},
+            {"1,5", nullptr, "is not a value of REAL"},
+            {"inf", nullptr, "is not a value of REAL"},
+            {"nan", nullptr, "is not"},
+            {"16#FF", nullptr, "is not"},
+            {"1e", nullptr, "is not"},
+            {"e5", nullptr, "is not"},
+            {"-", nullptr, "is not"}});
   RunCases(Simple(PT_REAL), {{"1e40", "3.402823466e+038", "limited to 3.4028235e+38"}}, true);
   RunCases(Simple(PT_LREAL), {{"1e300", "1.e+300", nullptr},
                               {"0.1", "0.1", nullptr},
@@ -169,7 +174,8 @@ TEST(ToolsValueText, EntriesAndTypesWithoutValue) {
   const ParameterDesc mode(1, const_cast<char*>("Mode"), &list, nullptr);
   RunCases(mode, {{"Auto", "Auto", nullptr},
                   {"aUTO", "Auto", nullptr},
-                  {"Manual", nullptr, "\"Manual\" is not an entry: it takes one of the entries: Off, Auto"},
+                  {"Manual", nullptr,
+                   "\"Manual\" is not an entry: it takes one of the entries: Off, Auto"},
                   {"1", nullptr, "is not an entry"}});
   RunCases(mode, {{"Manual", nullptr, "is not an entry"}}, true);  // no nearest entry
 

@@ -33,9 +33,12 @@ PIMAGE_TLS_CALLBACK const noTlsCallbacks[1] = {0};
 __asm__(".globl __tls_array\n.set __tls_array, 0x2c\n");
 #endif
 
-extern "C" const IMAGE_TLS_DIRECTORY _tls_used = {
-    reinterpret_cast<ULONG_PTR>(&_tls_start), reinterpret_cast<ULONG_PTR>(&_tls_end),
-    reinterpret_cast<ULONG_PTR>(&_tls_index), reinterpret_cast<ULONG_PTR>(noTlsCallbacks), 0, 0};
+extern "C" const IMAGE_TLS_DIRECTORY _tls_used = {reinterpret_cast<ULONG_PTR>(&_tls_start),
+                                                  reinterpret_cast<ULONG_PTR>(&_tls_end),
+                                                  reinterpret_cast<ULONG_PTR>(&_tls_index),
+                                                  reinterpret_cast<ULONG_PTR>(noTlsCallbacks),
+                                                  0,
+                                                  0};
 
 // ---- Guarded construction -------------------------------------------------------------------
 namespace {
