@@ -43,10 +43,27 @@ public:
   // Frees the text, zeroes the value and sets the type code.
   static void EmptyBase(Parameter& p, ParameterType type);
 
+  // A subrange's stored bounds and its type code, for the code the three classes share.
+  template <typename T>
+  struct SubRangeFields {
+    T& lower;
+    T& upper;
+    ParameterType code;
+  };
+  static SubRangeFields<int> Fields(ParameterSubRange& p) {
+    return {p.m_lLower, p.m_lUpper, PT_SUBRANGE};
+  }
+  static SubRangeFields<float> Fields(ParameterSubRangeReal& p) {
+    return {p.m_fLower, p.m_fUpper, PT_SUBRANGE_REAL};
+  }
+  static SubRangeFields<double> Fields(ParameterSubRangeLReal& p) {
+    return {p.m_dLower, p.m_dUpper, PT_SUBRANGE_LREAL};
+  }
+
+  // A subrange image: the base, then lower and upper bound. P is one of the three classes.
+  template <class P>
+  static bool ReadSubRange(P& p, KorImageReader& reader);
   // The images of the other classes, each in its own source file.
-  static bool ReadSubRange(ParameterSubRange& p, KorImageReader& reader);
-  static bool ReadSubRangeReal(ParameterSubRangeReal& p, KorImageReader& reader);
-  static bool ReadSubRangeLReal(ParameterSubRangeLReal& p, KorImageReader& reader);
   static bool ReadEnumVal(EnumVal& entry, KorImageReader& reader);
   static bool ReadEnum(ParameterEnum& p, KorImageReader& reader);
   static bool ReadDesc(ParameterDesc& desc, KorImageReader& reader);
@@ -96,12 +113,8 @@ public:
   static unsigned long BaseSize(Parameter& p);
   template <bool Swap>
   static unsigned char* SaveBase(Parameter& p, unsigned char* cursor);
-  template <bool Swap>
-  static unsigned char* SaveSubRange(ParameterSubRange& p, unsigned char* cursor);
-  template <bool Swap>
-  static unsigned char* SaveSubRange(ParameterSubRangeReal& p, unsigned char* cursor);
-  template <bool Swap>
-  static unsigned char* SaveSubRange(ParameterSubRangeLReal& p, unsigned char* cursor);
+  template <bool Swap, class P>
+  static unsigned char* SaveSubRange(P& p, unsigned char* cursor);
   static unsigned long EnumValSize(EnumVal& entry);
   template <bool Swap, bool Wide>
   static unsigned char* SaveEnumVal(EnumVal& entry, unsigned char* cursor);
@@ -117,6 +130,21 @@ public:
   template <bool Swap, bool Wide>
   static unsigned char* SaveDesc(ParameterDesc& desc, unsigned char* cursor);
 };
+
+template <class P>
+bool KorParamAccess::ReadSubRange(P& p, KorImageReader& reader) {
+  std::int32_t code;
+  const auto fields = Fields(p);
+  if (reader.Checked() && (!reader.PeekI32(code) || code != fields.code)) return false;
+  if (!ReadBase(p, reader)) return false;
+  auto lower = fields.lower, upper = fields.upper;
+  if (!reader.GetField(&lower, sizeof lower) || !reader.GetField(&upper, sizeof upper)) {
+    return false;
+  }
+  fields.lower = lower;
+  fields.upper = upper;
+  return true;
+}
 
 // The low 32 bits of a step, as the stored 32-bit arithmetic sees it on every platform.
 inline std::int32_t KorParamStep32(long step) {

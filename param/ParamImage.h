@@ -133,25 +133,17 @@ inline unsigned char* KorParamAccess::SaveBase(Parameter& p, unsigned char* curs
   }
 }
 
-// Subranges: the base, then lower and upper bound.
-template <bool Swap>
-inline unsigned char* KorParamAccess::SaveSubRange(ParameterSubRange& p, unsigned char* cursor) {
-  cursor = korimage::Put32<Swap>(SaveBase<Swap>(p, cursor), &p.m_lLower);
-  return korimage::Put32<Swap>(cursor, &p.m_lUpper);
-}
-
-template <bool Swap>
-inline unsigned char* KorParamAccess::SaveSubRange(ParameterSubRangeReal& p,
-                                                   unsigned char* cursor) {
-  cursor = korimage::Put32<Swap>(SaveBase<Swap>(p, cursor), &p.m_fLower);
-  return korimage::Put32<Swap>(cursor, &p.m_fUpper);
-}
-
-template <bool Swap>
-inline unsigned char* KorParamAccess::SaveSubRange(ParameterSubRangeLReal& p,
-                                                   unsigned char* cursor) {
-  cursor = korimage::Put64<Swap>(SaveBase<Swap>(p, cursor), &p.m_dLower);
-  return korimage::Put64<Swap>(cursor, &p.m_dUpper);
+// Subranges: the base, then lower and upper bound, each 4 or 8 bytes wide.
+template <bool Swap, class P>
+inline unsigned char* KorParamAccess::SaveSubRange(P& p, unsigned char* cursor) {
+  const auto fields = Fields(p);
+  cursor = SaveBase<Swap>(p, cursor);
+  if (sizeof fields.lower == 8) {
+    cursor = korimage::Put64<Swap>(cursor, &fields.lower);
+    return korimage::Put64<Swap>(cursor, &fields.upper);
+  }
+  cursor = korimage::Put32<Swap>(cursor, &fields.lower);
+  return korimage::Put32<Swap>(cursor, &fields.upper);
 }
 
 // An enumeration entry: its value and its text (null: the empty text).

@@ -87,10 +87,10 @@ Parameter* KorParamAccess::ReadNew(KorImageReader& reader, void* room) {
       ok = ReadSubRange(*static_cast<ParameterSubRange*>(p), reader);
       break;
     case PT_SUBRANGE_REAL:
-      ok = ReadSubRangeReal(*static_cast<ParameterSubRangeReal*>(p), reader);
+      ok = ReadSubRange(*static_cast<ParameterSubRangeReal*>(p), reader);
       break;
     case PT_SUBRANGE_LREAL:
-      ok = ReadSubRangeLReal(*static_cast<ParameterSubRangeLReal*>(p), reader);
+      ok = ReadSubRange(*static_cast<ParameterSubRangeLReal*>(p), reader);
       break;
     case PT_ENUM:
       ok = ReadEnum(*static_cast<ParameterEnum*>(p), reader);
@@ -112,9 +112,9 @@ Parameter* KorParamAccess::ReadNew(KorImageReader& reader, void* room) {
 bool KorParamAccess::Read(Parameter& p, KorImageReader& reader) {
   if (ParameterSubRange* s = dynamic_cast<ParameterSubRange*>(&p)) return ReadSubRange(*s, reader);
   if (ParameterSubRangeReal* r = dynamic_cast<ParameterSubRangeReal*>(&p))
-    return ReadSubRangeReal(*r, reader);
+    return ReadSubRange(*r, reader);
   if (ParameterSubRangeLReal* l = dynamic_cast<ParameterSubRangeLReal*>(&p))
-    return ReadSubRangeLReal(*l, reader);
+    return ReadSubRange(*l, reader);
   if (ParameterEnum* e = dynamic_cast<ParameterEnum*>(&p)) return ReadEnum(*e, reader);
   if (ParameterDeviceTable* t = dynamic_cast<ParameterDeviceTable*>(&p))
     return KorDeviceAccess::ReadDeviceTableParam(*t, reader);
