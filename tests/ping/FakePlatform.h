@@ -1,6 +1,8 @@
 // FakePlatform.h - scripted sockets, ICMP helper library and clock for the ping tests.
 //
-// A FakePlatform installs itself in the platform tables for its lifetime. Its clock only
+// A FakePlatform lies beneath a fault injector, which puts its tables in use for the fake's
+// lifetime and every table back afterwards. Tests that sweep faults arm that injector; for
+// the others it passes every call through and keeps count of what the library holds. Its clock only
 // moves when asked: sleeping advances it, and a scripted packet advances it by its delay
 // when it is received, so round trips are exact and no test waits real time.
 #ifndef KORUTIL_TESTS_PING_FAKEPLATFORM_H
@@ -16,7 +18,8 @@
 #include "platform/PlatformClock.h"
 #include "platform/PlatformIcmp.h"
 #include "platform/PlatformNet.h"
-#include "support/ScopedOps.h"
+#include "platform/PlatformTables.h"
+#include "support/FaultInjector.h"
 
 // One answer to a receive call while a request is waiting.
 struct FakePacket {
@@ -48,16 +51,13 @@ public:
   static const uint32_t kPid = 0x00ABCDEF;  // identifier 0xCDEF
   static constexpr KorSocket kSocket = 7;
 
-  FakePlatform() : net_(KorPlatformNet()), icmp_(KorPlatformIcmp()), clock_(KorPlatformClock()) {
-    current() = this;
-    *net_.operator->() = {Startup,    Cleanup,        Parse,  Resolve,     Protocol,  OpenRaw,
-                          SetTimeout, SetNonBlocking, SendTo, ReceiveFrom, LastError, Close};
-    *icmp_.operator->() = {Load, Find, Unload};
-    *clock_.operator->() = {Tick, Sleep, ProcessId};
-  }
+  FakePlatform() : m_injector(Tables()) { current() = this; }
   ~FakePlatform() { current() = nullptr; }
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;
+
+  // The injector above the scripted tables.
+  FaultInjector& injector() { return m_injector; }
 
   // --- settings
   int startupResult = 0;
@@ -101,6 +101,16 @@ private:
     return p;
   }
   static FakePlatform& F() { return *current(); }
+
+  // The tables in use with the scripted sockets, helper library and clock.
+  static KorPlatformTables Tables() {
+    KorPlatformTables tables = KorPlatformCurrentTables();
+    tables.net = {Startup,    Cleanup,        Parse,  Resolve,     Protocol,  OpenRaw,
+                  SetTimeout, SetNonBlocking, SendTo, ReceiveFrom, LastError, Close};
+    tables.icmp = {Load, Find, Unload};
+    tables.clock = {Tick, Sleep, ProcessId};
+    return tables;
+  }
 
   static int Startup(uint16_t version) {
     F().startups.push_back(version);
@@ -232,9 +242,7 @@ private:
   }
   static uint32_t ProcessId() { return kPid; }
 
-  ScopedOps<KorNetOps> net_;
-  ScopedOps<KorIcmpOps> icmp_;
-  ScopedOps<KorClockOps> clock_;
+  FaultInjector m_injector;
   std::vector<FakePacket> waiting;
   int error = 0;
   int idleError = KOR_NET_WOULDBLOCK;

@@ -26,7 +26,7 @@ TEST(PingFaultSweep, EveryStepFailsOnceOnBothEngines) {
     FakePlatform f;  // the scripted sockets, helper and clock beneath the injector
     f.icmpMissing = c.helperMissing;
     f.icmpDelay = 3;
-    FaultInjector injector;
+    FaultInjector& injector = f.injector();
     const long covered = RunFaultSweep(injector, FaultInjector::kFail, [&](FaultInjector& inj) {
       f.sent.clear();
       f.echoes.clear();

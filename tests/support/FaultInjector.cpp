@@ -33,14 +33,16 @@ struct State {
   int netStarts = 0;
   int icmpLibraries = 0;
   bool netInjected = false;  // the last failed socket call was made to fail here
-  // The tables in use before the injector; every operation it does not fail goes there.
-  KorPlatformTables saved{};
-  KorFileOps& file = saved.file;
-  KorMemoryOps& mem = saved.memory;
-  KorHeapOps& heapOps = saved.heap;
-  KorLockOps& lock = saved.lock;
-  KorNetOps& net = saved.net;
-  KorIcmpOps& icmp = saved.icmp;
+  // The tables in use before the injector, put back when it goes.
+  KorPlatformTables restore{};
+  // The tables beneath the injector; every operation it does not fail goes there.
+  KorPlatformTables beneath{};
+  KorFileOps& file = beneath.file;
+  KorMemoryOps& mem = beneath.memory;
+  KorHeapOps& heapOps = beneath.heap;
+  KorLockOps& lock = beneath.lock;
+  KorNetOps& net = beneath.net;
+  KorIcmpOps& icmp = beneath.icmp;
 };
 
 State& S() {
@@ -284,9 +286,13 @@ void IcmpUnload(KorIcmpLibrary* library) {
 
 }  // namespace
 
-FaultInjector::FaultInjector() {
+FaultInjector::FaultInjector() : FaultInjector(KorPlatformCurrentTables()) {}
+
+FaultInjector::FaultInjector(const KorPlatformTables& beneath) {
   State& s = S();
-  s.saved = KorPlatformCurrentTables();
+  s.restore = KorPlatformCurrentTables();
+  s.beneath = beneath;
+  KorPlatformUseTables(beneath);
   s.heap.clear();
   s.memory.clear();
   s.files.clear();
@@ -316,7 +322,7 @@ FaultInjector::~FaultInjector() {
   State& s = S();
   s.installed = false;
   s.armed = false;
-  KorPlatformUseTables(s.saved);
+  KorPlatformUseTables(s.restore);
 }
 
 void FaultInjector::Target(long step, Mode mode) {

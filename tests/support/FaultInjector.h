@@ -9,8 +9,9 @@
 // null. It also keeps track of what the library holds (heap and memory blocks, open files,
 // locked blocks, held locks, sockets, socket start-ups, helper libraries) so that a sweep can
 // check that a run cut short by a fault gives everything back, and it records the error
-// messages the library shows instead of showing them. The clock, strings and windows tables
-// pass through; whatever tables were in use before (a scripted fake, say) lie beneath it.
+// messages the library shows instead of showing them. Beneath it lie the tables in use
+// before, or the tables it is given (a scripted fake, say): every operation it does not fail
+// goes there, and the clock, strings and windows tables are theirs unchanged.
 //
 // A sweep runs a scenario with step 1 failing, then step 2, and so on, until a run sees no
 // injection: at that point every step of the scenario has failed once.
@@ -20,15 +21,19 @@
 #include <functional>
 #include <string>
 
+#include "platform/PlatformTables.h"
+
 class FaultInjector {
 public:
   // How the chosen step fails. kShort makes a file read or write move half of what was asked
   // (at least one byte less) instead of failing; every other step still fails outright.
   enum Mode { kFail, kShort };
 
-  // Installs the counting operations in the platform tables; the destructor puts back every
-  // table as it found it. One injector at a time.
+  // Installs the counting operations in the platform tables over the tables in use, or over
+  // `beneath`, which it puts in use whole; the destructor puts back every table as it found
+  // it. One injector at a time.
   FaultInjector();
+  explicit FaultInjector(const KorPlatformTables& beneath);
   ~FaultInjector();
   FaultInjector(const FaultInjector&) = delete;
   FaultInjector& operator=(const FaultInjector&) = delete;
