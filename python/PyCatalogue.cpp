@@ -38,10 +38,8 @@ void Save(const Catalogue& c, const py::object& pathArg, const py::object& swap,
   CatalogForm form = c.tree->form;
   if (!swap.is_none()) form.swap = swap.cast<bool>();
   if (!encoded.is_none()) form.encoded = encoded.cast<bool>();
-  if (c.tree->table.GetSize() > 0x7FFFFFFFu)
-    RaiseOSError(path + ": the catalogue is too large for a file device (2 GiB)");
-  const std::string bytes = CatalogBytes(c.tree->table, form);
-  std::string error;
+  std::string bytes, error;
+  if (!StoredCatalogBytes(path, form, c.tree->table, &bytes, &error)) RaiseOSError(error);
   bool saved;
   {
     // An existing file is saved under its lock, so that a korutil set between reading and

@@ -18,13 +18,21 @@ std::string SystemReason(int code) {
 
 }  // namespace
 
-bool WriteCatalog(const std::string& path, const CatalogForm& form, DeviceTable& table,
-                  std::string* error) {
+bool StoredCatalogBytes(const std::string& path, const CatalogForm& form, DeviceTable& table,
+                        std::string* bytes, std::string* error) {
   if (table.GetSize() > 0x7FFFFFFFu) {
     *error = path + ": the catalogue is too large for a file device (2 GiB)";
     return false;
   }
-  return WriteCatalogBytes(path, CatalogBytes(table, form), error);
+  *bytes = CatalogBytes(table, form);
+  return true;
+}
+
+bool WriteCatalog(const std::string& path, const CatalogForm& form, DeviceTable& table,
+                  std::string* error) {
+  std::string bytes;
+  return StoredCatalogBytes(path, form, table, &bytes, error) &&
+         WriteCatalogBytes(path, bytes, error);
 }
 
 bool WriteCatalogBytes(const std::string& path, const std::string& bytes, std::string* error) {

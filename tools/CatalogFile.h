@@ -17,8 +17,13 @@
 bool WriteCatalog(const std::string& path, const CatalogForm& form, DeviceTable& table,
                   std::string* error);
 
-// The same for bytes already in their stored form (CatalogBytes): touches no catalogue
-// object, so it may run while another thread works on the table.
+// The table's image as the file `path` would store it (CatalogBytes) in *bytes, or false
+// with the refusal in *error when a file device cannot hold it (2 GiB).
+bool StoredCatalogBytes(const std::string& path, const CatalogForm& form, DeviceTable& table,
+                        std::string* bytes, std::string* error);
+
+// Saves bytes already in their stored form (StoredCatalogBytes) as WriteCatalog does: touches no
+// catalogue object, so it may run while another thread works on the table.
 bool WriteCatalogBytes(const std::string& path, const std::string& bytes, std::string* error);
 
 // Holds the exclusive lock of an existing catalogue file from construction to destruction,
