@@ -44,27 +44,27 @@ public:
       if (!median && !single) continue;
       const double seconds =
           run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      medians_[run.run_name.function_name] = seconds;  // without /iterations:N
+      m_medians[run.run_name.function_name] = seconds;  // without /iterations:N
       auto bytes = run.counters.find("bytes_per_second");
-      if (bytes != run.counters.end()) rates_[run.run_name.function_name] = bytes->second.value;
+      if (bytes != run.counters.end()) m_rates[run.run_name.function_name] = bytes->second.value;
     }
   }
 
   bool Find(const std::string& name, double* seconds) const {
-    auto it = medians_.find(name);
-    if (it == medians_.end()) return false;
+    auto it = m_medians.find(name);
+    if (it == m_medians.end()) return false;
     *seconds = it->second;
     return true;
   }
   // Bytes per second, 0 when the benchmark reports none.
   double Rate(const std::string& name) const {
-    auto it = rates_.find(name);
-    return it == rates_.end() ? 0 : it->second;
+    auto it = m_rates.find(name);
+    return it == m_rates.end() ? 0 : it->second;
   }
 
 private:
-  std::map<std::string, double> medians_;
-  std::map<std::string, double> rates_;
+  std::map<std::string, double> m_medians;
+  std::map<std::string, double> m_rates;
 };
 
 std::string Figure(double seconds) {

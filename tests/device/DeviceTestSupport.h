@@ -150,11 +150,11 @@ inline void ExpectSameTable(DeviceTable& expected, DeviceTable& actual, const st
 // Writes raw image fields in either byte order, for images the library would never write.
 class RawImage {
 public:
-  explicit RawImage(int swap = 0) : swap_(swap) {}
+  explicit RawImage(int swap = 0) : m_swap(swap) {}
   RawImage& U32(std::uint32_t v) {
     unsigned char b[4];
     std::memcpy(b, &v, 4);
-    if (swap_) std::reverse(b, b + 4);
+    if (m_swap) std::reverse(b, b + 4);
     bytes.insert(bytes.end(), b, b + 4);
     return *this;
   }
@@ -177,7 +177,7 @@ public:
   Bytes bytes;
 
 private:
-  int swap_;
+  int m_swap;
 };
 
 // The image of device tables nested `levels` deep: each table holds one device whose one

@@ -18,7 +18,7 @@ class SerdevEveryDevice : public ::testing::TestWithParam<std::tuple<Kind, int>>
 protected:
   Kind kind() const { return std::get<0>(GetParam()); }
   int encoding() const { return std::get<1>(GetParam()); }
-  TempDir dir_;
+  TempDir m_dir;
 };
 
 std::string ParamName(const ::testing::TestParamInfo<std::tuple<Kind, int>>& info) {
@@ -27,7 +27,7 @@ std::string ParamName(const ::testing::TestParamInfo<std::tuple<Kind, int>>& inf
 }
 
 TEST_P(SerdevEveryDevice, FreshDeviceIsEmptyAndWritable) {
-  DeviceUnderTest dev(kind(), dir_);
+  DeviceUnderTest dev(kind(), m_dir);
   EXPECT_EQ(SDERR_OK, dev->GetStatus());
   EXPECT_EQ(0, dev->GetMaxDefinedSerDev());
   EXPECT_EQ(kind() == Kind::Mem ? 1 << 16 : -1, dev->GetMaxSerDev());
@@ -42,7 +42,7 @@ TEST_P(SerdevEveryDevice, FreshDeviceIsEmptyAndWritable) {
 // Blocks written at positions that cross the 256-byte period of the key read back whole,
 // and are stored as plain XOR key[255 - p % 256] when encoding is on.
 TEST_P(SerdevEveryDevice, BlocksRoundTripAndAreStoredWithTheKeyOfTheirPosition) {
-  DeviceUnderTest dev(kind(), dir_);
+  DeviceUnderTest dev(kind(), m_dir);
   dev->SetEncoding(encoding());
   std::string head = Pattern(7, 1), body = Pattern(1000, 2);
   ASSERT_EQ(7, dev->PutBlock(Mutable(head), 7));
@@ -67,7 +67,7 @@ TEST_P(SerdevEveryDevice, BlocksRoundTripAndAreStoredWithTheKeyOfTheirPosition) 
 }
 
 TEST_P(SerdevEveryDevice, SeeksStayInsideTheDefinedData) {
-  DeviceUnderTest dev(kind(), dir_);
+  DeviceUnderTest dev(kind(), m_dir);
   dev.Fill(Pattern(10), encoding());
   struct Case {
     long offset;
@@ -87,7 +87,7 @@ TEST_P(SerdevEveryDevice, SeeksStayInsideTheDefinedData) {
 }
 
 TEST_P(SerdevEveryDevice, OverwritingInsideTheDataKeepsTheDefinedSize) {
-  DeviceUnderTest dev(kind(), dir_);
+  DeviceUnderTest dev(kind(), m_dir);
   dev.Fill("abcdefghij", encoding());
   ASSERT_EQ(0, dev->SeekWrite(0));
   char xy[] = "XY";
@@ -99,7 +99,7 @@ TEST_P(SerdevEveryDevice, OverwritingInsideTheDataKeepsTheDefinedSize) {
 }
 
 TEST_P(SerdevEveryDevice, ReadsStopAtTheEndOfTheData) {
-  DeviceUnderTest dev(kind(), dir_);
+  DeviceUnderTest dev(kind(), m_dir);
   dev.Fill("abcdefgh", encoding());
   ASSERT_EQ(4, dev->SeekRead(4));
   char buffer[10];
@@ -112,7 +112,7 @@ TEST_P(SerdevEveryDevice, ReadsStopAtTheEndOfTheData) {
 }
 
 TEST_P(SerdevEveryDevice, RefusesNegativeCountsAndMissingBuffers) {
-  DeviceUnderTest dev(kind(), dir_);
+  DeviceUnderTest dev(kind(), m_dir);
   dev.Fill("abcdefgh", encoding());
   char buffer[8] = {'#', '#', '#', '#', '#', '#', '#', '#'};
   const long results[] = {dev->PutBlock(buffer, -1), dev->GetBlock(buffer, -5),
@@ -129,7 +129,7 @@ TEST_P(SerdevEveryDevice, RefusesNegativeCountsAndMissingBuffers) {
 // Record results differ by family: the file device counts CR and LF, the memory devices
 // count the CR only.
 TEST_P(SerdevEveryDevice, TextRecordsRoundTrip) {
-  DeviceUnderTest dev(kind(), dir_);
+  DeviceUnderTest dev(kind(), m_dir);
   dev->SetEncoding(encoding());
   const char* texts[] = {"", "abc", "lone\rCR", "lone\nLF", "trailing CR\r"};
   long written = 0;
@@ -161,7 +161,7 @@ TEST_P(SerdevEveryDevice, TextRecordsRoundTrip) {
 }
 
 TEST_P(SerdevEveryDevice, EmptyRecordIsExactlyCrLf) {
-  DeviceUnderTest dev(kind(), dir_);
+  DeviceUnderTest dev(kind(), m_dir);
   dev->SetEncoding(encoding());
   char empty[] = "";
   EXPECT_EQ(2, dev->PutString(empty));
@@ -176,7 +176,7 @@ TEST_P(SerdevEveryDevice, EmptyRecordIsExactlyCrLf) {
 // Copies share the store with positions and status of their own; the store lives until the
 // last of them is gone.
 TEST_P(SerdevEveryDevice, CopiesShareTheStore) {
-  DeviceUnderTest dev(kind(), dir_);
+  DeviceUnderTest dev(kind(), m_dir);
   dev.Fill("hello world", encoding());
   std::unique_ptr<KorSerDev> copy = dev.Copy();
   EXPECT_EQ(11, copy->GetMaxDefinedSerDev());
@@ -208,28 +208,28 @@ INSTANTIATE_TEST_SUITE_P(All, SerdevEveryDevice,
 // Forwards to another device and records the counts of the block transfers.
 class Recorder : public KorSerDev {
 public:
-  explicit Recorder(KorSerDev* inner) : inner_(inner) {}
-  SDERROR GetStatus() override { return inner_->GetStatus(); }
+  explicit Recorder(KorSerDev* inner) : m_inner(inner) {}
+  SDERROR GetStatus() override { return m_inner->GetStatus(); }
   long PutBlock(char* block, long count) override {
     puts.push_back(count);
-    return inner_->PutBlock(block, count);
+    return m_inner->PutBlock(block, count);
   }
   long GetBlock(char* block, long count) override {
-    long n = inner_->GetBlock(block, count);
+    long n = m_inner->GetBlock(block, count);
     gets.push_back(n);
     return n;
   }
-  long PutString(char* text) override { return inner_->PutString(text); }
-  long GetString(char* buffer, long size) override { return inner_->GetString(buffer, size); }
+  long PutString(char* text) override { return m_inner->PutString(text); }
+  long GetString(char* buffer, long size) override { return m_inner->GetString(buffer, size); }
   std::vector<long> puts, gets;
 
 private:
-  KorSerDev* inner_;
+  KorSerDev* m_inner;
 };
 
 class SerdevAppend : public ::testing::TestWithParam<std::tuple<Kind, Kind>> {
 protected:
-  TempDir dir_;
+  TempDir m_dir;
 };
 
 // Every pair of devices, with the source encoded and the destination plain: each device
@@ -242,8 +242,8 @@ TEST_P(SerdevAppend, CopiesTheRestInChunksOf2048) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
-    DeviceUnderTest source(std::get<0>(GetParam()), dir_, "source" + std::to_string(n));
-    DeviceUnderTest target(std::get<1>(GetParam()), dir_, "target" + std::to_string(n++));
+    DeviceUnderTest source(std::get<0>(GetParam()), m_dir, "source" + std::to_string(n));
+    DeviceUnderTest target(std::get<1>(GetParam()), m_dir, "target" + std::to_string(n++));
     const std::string data = Pattern(static_cast<std::size_t>(c.size));
     source.Fill(data, 1);
     source->SeekRead(c.skip);

@@ -36,138 +36,138 @@ struct SharedModel {
 class CheckedDevice {
 public:
   CheckedDevice(KorSerDev& device, SharedModel& shared, FaultInjector& injector)
-      : d_(device), m_(shared), inj_(injector) {
-    def_ = d_.GetMaxDefinedSerDev();
-    wp_ = d_.TellWrite();
-    rp_ = d_.TellRead();
+      : m_device(device), m_model(shared), m_inj(injector) {
+    m_def = m_device.GetMaxDefinedSerDev();
+    m_wp = m_device.TellWrite();
+    m_rp = m_device.TellRead();
   }
 
   void SetEncoding(int on) {
-    d_.SetEncoding(on);
-    enc_ = on;
+    m_device.SetEncoding(on);
+    m_enc = on;
   }
 
   void SeekRead(long pos) {
-    const bool ok = pos <= def_;
-    EXPECT_EQ(d_.SeekRead(pos), ok ? pos : rp_);
-    EXPECT_EQ(d_.GetStatus(), ok ? SDERR_OK : SDERR_SEEK);
-    if (ok) rp_ = pos;
+    const bool ok = pos <= m_def;
+    EXPECT_EQ(m_device.SeekRead(pos), ok ? pos : m_rp);
+    EXPECT_EQ(m_device.GetStatus(), ok ? SDERR_OK : SDERR_SEEK);
+    if (ok) m_rp = pos;
   }
 
   void SeekWrite(long pos) {
-    const bool ok = pos <= def_;
-    EXPECT_EQ(d_.SeekWrite(pos), ok ? pos : wp_);
-    EXPECT_EQ(d_.GetStatus(), ok ? SDERR_OK : SDERR_SEEK);
-    if (ok) wp_ = pos;
+    const bool ok = pos <= m_def;
+    EXPECT_EQ(m_device.SeekWrite(pos), ok ? pos : m_wp);
+    EXPECT_EQ(m_device.GetStatus(), ok ? SDERR_OK : SDERR_SEEK);
+    if (ok) m_wp = pos;
   }
 
-  void SeekWriteToEnd() { SeekWrite(def_); }
+  void SeekWriteToEnd() { SeekWrite(m_def); }
 
   void PutBlock(const std::string& data) {
     std::string buffer = data;
-    const long r = d_.PutBlock(Mutable(buffer), static_cast<long>(buffer.size()));
+    const long r = m_device.PutBlock(Mutable(buffer), static_cast<long>(buffer.size()));
     if (Failed(r)) return;
     EXPECT_EQ(r, static_cast<long>(data.size()));
-    EXPECT_EQ(d_.GetStatus(), SDERR_OK);
+    EXPECT_EQ(m_device.GetStatus(), SDERR_OK);
     Store(data);
   }
 
   void PutString(const std::string& text) {
     std::string buffer = text;
-    const long r = d_.PutString(Mutable(buffer));
+    const long r = m_device.PutString(Mutable(buffer));
     if (Failed(r)) return;
     EXPECT_EQ(r, static_cast<long>(text.size() + 2));
-    EXPECT_EQ(d_.GetStatus(), SDERR_OK);
+    EXPECT_EQ(m_device.GetStatus(), SDERR_OK);
     Store(text + "\r\n");
   }
 
   void GetBlock(long count) {
     std::vector<char> buffer(static_cast<std::size_t>(count) + 1, '\x5A');
-    const long r = d_.GetBlock(buffer.data(), count);
+    const long r = m_device.GetBlock(buffer.data(), count);
     if (Failed(r)) return;
-    const long m = rp_ >= def_ ? 0 : std::min(count, def_ - rp_);
+    const long m = m_rp >= m_def ? 0 : std::min(count, m_def - m_rp);
     EXPECT_EQ(r, m);
-    EXPECT_EQ(d_.GetStatus(), m == count ? SDERR_OK : SDERR_EOF);
+    EXPECT_EQ(m_device.GetStatus(), m == count ? SDERR_OK : SDERR_EOF);
     if (r != m) return;
-    EXPECT_EQ(std::string(buffer.data(), static_cast<std::size_t>(m)), Plain(rp_, m));
-    rp_ += m;
+    EXPECT_EQ(std::string(buffer.data(), static_cast<std::size_t>(m)), Plain(m_rp, m));
+    m_rp += m;
   }
 
   void GetString() {
     char buffer[128];
     std::memset(buffer, 'q', sizeof buffer);
-    const long r = d_.GetString(buffer, sizeof buffer);
-    if (rp_ >= def_) {  // at the end: nothing read, buffer untouched
+    const long r = m_device.GetString(buffer, sizeof buffer);
+    if (m_rp >= m_def) {  // at the end: nothing read, buffer untouched
       EXPECT_EQ(r, 0);
-      EXPECT_EQ(d_.GetStatus(), SDERR_EOF);
+      EXPECT_EQ(m_device.GetStatus(), SDERR_EOF);
       EXPECT_EQ(buffer[0], 'q');
       return;
     }
     if (Failed(r)) return;
     // The record outcomes of the in-memory reader: whole, cut at the end of the data, or
     // cut at the buffer (the CR must pass through the buffer too).
-    const std::string rest = Plain(rp_, def_ - rp_);
+    const std::string rest = Plain(m_rp, m_def - m_rp);
     const std::size_t end = rest.find("\r\n");
     const std::size_t room = sizeof buffer - 1;
     if (end != std::string::npos && end + 1 <= room) {
-      EXPECT_EQ(d_.GetStatus(), SDERR_OK);
+      EXPECT_EQ(m_device.GetStatus(), SDERR_OK);
       EXPECT_EQ(r, static_cast<long>(end + 1));
       EXPECT_EQ(std::string(buffer), rest.substr(0, end));
-      rp_ += static_cast<long>(end + 2);
+      m_rp += static_cast<long>(end + 2);
     } else if (end == std::string::npos && rest.size() <= room) {
-      EXPECT_EQ(d_.GetStatus(), SDERR_EOF);
+      EXPECT_EQ(m_device.GetStatus(), SDERR_EOF);
       EXPECT_EQ(std::string(buffer), rest);
-      rp_ = def_;
+      m_rp = m_def;
     } else {
-      EXPECT_EQ(d_.GetStatus(), SDERR_TRUNCATED);
+      EXPECT_EQ(m_device.GetStatus(), SDERR_TRUNCATED);
       EXPECT_EQ(std::string(buffer), rest.substr(0, room));
-      rp_ = end == std::string::npos ? def_ : rp_ + static_cast<long>(end + 2);
+      m_rp = end == std::string::npos ? m_def : m_rp + static_cast<long>(end + 2);
     }
-    EXPECT_EQ(d_.TellRead(), rp_);
+    EXPECT_EQ(m_device.TellRead(), m_rp);
   }
 
   // Positions and size as the model has them.
   void ExpectPositions() {
-    EXPECT_EQ(d_.TellRead(), rp_);
-    EXPECT_EQ(d_.TellWrite(), wp_);
-    EXPECT_EQ(d_.GetMaxDefinedSerDev(), def_);
+    EXPECT_EQ(m_device.TellRead(), m_rp);
+    EXPECT_EQ(m_device.TellWrite(), m_wp);
+    EXPECT_EQ(m_device.GetMaxDefinedSerDev(), m_def);
   }
 
-  long Defined() const { return def_; }
-  long WritePos() const { return wp_; }
+  long Defined() const { return m_def; }
+  long WritePos() const { return m_wp; }
 
 private:
   // A failed transfer: allowed only once a fault was injected, and then with the documented
   // result and status and no position moved.
   bool Failed(long r) {
-    if (r != 0 || d_.GetStatus() != SDERR_IO) return false;
-    EXPECT_TRUE(inj_.Injected()) << "a transfer failed without an injected fault";
+    if (r != 0 || m_device.GetStatus() != SDERR_IO) return false;
+    EXPECT_TRUE(m_inj.Injected()) << "a transfer failed without an injected fault";
     ExpectPositions();
     return true;
   }
 
   void Store(const std::string& data) {
-    const std::string stored = enc_ ? Scrambled(data, static_cast<uint32_t>(wp_)) : data;
-    const std::size_t end = static_cast<std::size_t>(wp_) + data.size();
-    if (m_.bytes.size() < end) m_.bytes.resize(end, '\0');
-    m_.bytes.replace(static_cast<std::size_t>(wp_), data.size(), stored);
-    m_.changed = true;
-    wp_ = static_cast<long>(end);
-    def_ = std::max(def_, wp_);
+    const std::string stored = m_enc ? Scrambled(data, static_cast<uint32_t>(m_wp)) : data;
+    const std::size_t end = static_cast<std::size_t>(m_wp) + data.size();
+    if (m_model.bytes.size() < end) m_model.bytes.resize(end, '\0');
+    m_model.bytes.replace(static_cast<std::size_t>(m_wp), data.size(), stored);
+    m_model.changed = true;
+    m_wp = static_cast<long>(end);
+    m_def = std::max(m_def, m_wp);
   }
 
   // The plain bytes a read at `pos` delivers.
   std::string Plain(long pos, long count) const {
     const std::string stored =
-        m_.bytes.substr(static_cast<std::size_t>(pos), static_cast<std::size_t>(count));
-    return enc_ ? Scrambled(stored, static_cast<uint32_t>(pos)) : stored;
+        m_model.bytes.substr(static_cast<std::size_t>(pos), static_cast<std::size_t>(count));
+    return m_enc ? Scrambled(stored, static_cast<uint32_t>(pos)) : stored;
   }
 
-  KorSerDev& d_;
-  SharedModel& m_;
-  FaultInjector& inj_;
-  long def_ = 0, wp_ = 0, rp_ = 0;
-  int enc_ = 0;
+  KorSerDev& m_device;
+  SharedModel& m_model;
+  FaultInjector& m_inj;
+  long m_def = 0, m_wp = 0, m_rp = 0;
+  int m_enc = 0;
 };
 
 const std::string& OldContent() {

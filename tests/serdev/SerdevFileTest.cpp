@@ -14,11 +14,11 @@ namespace {
 class SerdevFile : public ::testing::Test {
 protected:
   std::string Make(const std::string& bytes, const std::string& name = "data.bin") {
-    std::string path = dir_.Path(name);
+    std::string path = m_dir.Path(name);
     WriteFile(path, bytes);
     return path;
   }
-  TempDir dir_;
+  TempDir m_dir;
 };
 
 TEST_F(SerdevFile, OpenModes) {
@@ -55,8 +55,8 @@ TEST_F(SerdevFile, OpenModes) {
 }
 
 TEST_F(SerdevFile, MissingFileOrBadArgumentsOpenNothing) {
-  std::string missing = dir_.Path("missing.bin");
-  std::string folder = dir_.Path("");
+  std::string missing = m_dir.Path("missing.bin");
+  std::string folder = m_dir.Path("");
   ScopedFileFaults files;
   struct Case {
     char* path;
@@ -87,7 +87,7 @@ TEST_F(SerdevFile, MissingFileOrBadArgumentsOpenNothing) {
 // The caller's block may be read-only (a literal) or read by others meanwhile: it is never
 // scrambled in place.
 TEST_F(SerdevFile, EncodingLeavesTheCallersDataAlone) {
-  std::string path = dir_.Path("enc.bin");
+  std::string path = m_dir.Path("enc.bin");
   const std::string big = Pattern(20000);
   {
     KorFileSerDev dev(Mutable(path), SDMODE_CREATE);
@@ -163,7 +163,7 @@ TEST_F(SerdevFile, ShortWrites) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string path = dir_.Path(std::string(c.name) + ".bin");
+    std::string path = m_dir.Path(std::string(c.name) + ".bin");
     {
       ScopedFileFaults files;
       KorFileSerDev dev(Mutable(path), SDMODE_CREATE);

@@ -164,12 +164,12 @@ TEST(SerdevHandle, SharersSeeGrowthAndFreeOnce) {
 class SerdevBuffered : public ::testing::Test {
 protected:
   std::string Make(const std::string& bytes, const std::string& name = "data.bin") {
-    std::string path = dir_.Path(name);
+    std::string path = m_dir.Path(name);
     WriteFile(path, bytes);
     return path;
   }
-  TempDir dir_;
-  MessageProbe messages_;
+  TempDir m_dir;
+  MessageProbe m_messages;
 };
 
 TEST_F(SerdevBuffered, LoadsTheFileInReadAndAppendModes) {
@@ -191,9 +191,9 @@ TEST_F(SerdevBuffered, LoadsTheFileInReadAndAppendModes) {
       // Destroyed unchanged: the file is not touched.
     }
     EXPECT_EQ("0123456789", ReadFile(path));
-    EXPECT_EQ(std::vector<std::string>{"data.bin"}, dir_.Files());
+    EXPECT_EQ(std::vector<std::string>{"data.bin"}, m_dir.Files());
   }
-  EXPECT_EQ(0, messages_.count());
+  EXPECT_EQ(0, m_messages.count());
 }
 
 TEST_F(SerdevBuffered, ChangedStreamIsWrittenBack) {
@@ -205,8 +205,8 @@ TEST_F(SerdevBuffered, ChangedStreamIsWrittenBack) {
     EXPECT_EQ("0123456789", ReadFile(path)) << "nothing reaches the file before the end";
   }
   EXPECT_EQ("0123456789x\r\n", ReadFile(path));
-  EXPECT_EQ(std::vector<std::string>{"data.bin"}, dir_.Files()) << "no file left beside it";
-  EXPECT_EQ(0, messages_.count());
+  EXPECT_EQ(std::vector<std::string>{"data.bin"}, m_dir.Files()) << "no file left beside it";
+  EXPECT_EQ(0, m_messages.count());
 }
 
 TEST_F(SerdevBuffered, CreateModeAlwaysWrites) {
@@ -214,7 +214,7 @@ TEST_F(SerdevBuffered, CreateModeAlwaysWrites) {
   { KorBufferedFileSerDev dev(Mutable(path), SDMODE_CREATE); }
   EXPECT_TRUE(FileExists(path));
   EXPECT_EQ("", ReadFile(path)) << "a defined size of 0 leaves an empty file";
-  std::string fresh = dir_.Path("fresh.bin");
+  std::string fresh = m_dir.Path("fresh.bin");
   {
     KorBufferedFileSerDev dev(Mutable(fresh), SDMODE_CREATE);
     EXPECT_FALSE(FileExists(fresh)) << "the file is not touched before the end";
@@ -231,7 +231,7 @@ TEST_F(SerdevBuffered, CreateModeAlwaysWrites) {
 }
 
 TEST_F(SerdevBuffered, MissingFileLoadsNothingAndWritesNothing) {
-  std::string path = dir_.Path("missing.bin");
+  std::string path = m_dir.Path("missing.bin");
   ScopedFileFaults files;
   for (SDMODE mode : {SDMODE_READ, SDMODE_APPEND}) {
     KorBufferedFileSerDev dev(Mutable(path), mode);
@@ -242,7 +242,7 @@ TEST_F(SerdevBuffered, MissingFileLoadsNothingAndWritesNothing) {
   }
   EXPECT_EQ(0, files->opens) << "existence is tested first";
   EXPECT_FALSE(FileExists(path));
-  EXPECT_EQ(0, messages_.count());
+  EXPECT_EQ(0, m_messages.count());
 }
 
 TEST_F(SerdevBuffered, RefusedArgumentsOpenAndAllocateNothing) {
@@ -267,7 +267,7 @@ TEST_F(SerdevBuffered, RefusedArgumentsOpenAndAllocateNothing) {
     EXPECT_EQ(c.status == SDERR_OK ? 1 : 0, memory->allocates);
   }
   EXPECT_EQ(1, files->opens) << "only the accepted path's write-back tried to open";
-  EXPECT_EQ(1, messages_.count());
+  EXPECT_EQ(1, m_messages.count());
 }
 
 // The write-back is one whole-file save: a failure to write the new contents leaves the old
@@ -306,7 +306,7 @@ TEST_F(SerdevBuffered, WriteBackSavesWholeOrKeepsTheOldFile) {
       EXPECT_EQ("Vembrik", messages.caption());
     }
     EXPECT_EQ(c.saved ? "old contents and new ones\r\n" : "old contents", ReadFile(path));
-    EXPECT_EQ(std::vector<std::string>{"data.bin"}, dir_.Files()) << "nothing left beside it";
+    EXPECT_EQ(std::vector<std::string>{"data.bin"}, m_dir.Files()) << "nothing left beside it";
   }
 }
 
@@ -334,7 +334,7 @@ TEST_F(SerdevBuffered, SharersWriteBackOnce) {
   EXPECT_EQ(1, files->creates);
   EXPECT_EQ(2, memory->releases);
   EXPECT_EQ("Ybcdefgh", ReadFile(path));
-  EXPECT_EQ(0, messages_.count());
+  EXPECT_EQ(0, m_messages.count());
 }
 
 // A file that could not be loaded whole is never written back: that would cut it or pad it
@@ -378,7 +378,7 @@ TEST_F(SerdevBuffered, PartlyLoadedFileIsNeverWrittenBack) {
     EXPECT_EQ(0, files->creates);
     EXPECT_EQ("0123456789", ReadFile(path));
   }
-  EXPECT_EQ(0, messages_.count());
+  EXPECT_EQ(0, m_messages.count());
 }
 
 TEST_F(SerdevBuffered, FailedAllocationAtConstruction) {

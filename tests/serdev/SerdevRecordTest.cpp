@@ -113,15 +113,15 @@ const RecordCase kFileCases[] = {
 
 class SerdevRecords : public ::testing::TestWithParam<std::tuple<Kind, int>> {
 protected:
-  TempDir dir_;
+  TempDir m_dir;
 };
 
 TEST_P(SerdevRecords, ReaderOutcomes) {
   const Kind kind = std::get<0>(GetParam());
   if (InMemory(kind))
-    for (const RecordCase& c : kMemoryCases) RunCase(kind, std::get<1>(GetParam()), c, dir_);
+    for (const RecordCase& c : kMemoryCases) RunCase(kind, std::get<1>(GetParam()), c, m_dir);
   else
-    for (const RecordCase& c : kFileCases) RunCase(kind, std::get<1>(GetParam()), c, dir_);
+    for (const RecordCase& c : kFileCases) RunCase(kind, std::get<1>(GetParam()), c, m_dir);
 }
 
 // ---- The in-memory reader against its byte-by-byte definition ---------------------------

@@ -26,28 +26,28 @@ namespace {
 // Records the name of every step of a save, in order, and passes it on.
 class StepRecorder {
 public:
-  StepRecorder() : ops_(KorPlatformFile()) {
+  StepRecorder() : m_ops(KorPlatformFile()) {
     Steps().clear();
-    ops_->open = [](const char* p, unsigned int f) { return Note("open", Real().open(p, f)); };
-    ops_->seek = [](KorFile h, long o, int w) { return Note("seek", Real().seek(h, o, w)); };
-    ops_->read = [](KorFile h, void* b, long n) { return Note("read", Real().read(h, b, n)); };
-    ops_->write = [](KorFile h, const void* b, long n) {
+    m_ops->open = [](const char* p, unsigned int f) { return Note("open", Real().open(p, f)); };
+    m_ops->seek = [](KorFile h, long o, int w) { return Note("seek", Real().seek(h, o, w)); };
+    m_ops->read = [](KorFile h, void* b, long n) { return Note("read", Real().read(h, b, n)); };
+    m_ops->write = [](KorFile h, const void* b, long n) {
       return Note("write", Real().write(h, b, n));
     };
-    ops_->close = [](KorFile h) {
+    m_ops->close = [](KorFile h) {
       Steps().push_back("close");
       Real().close(h);
     };
-    ops_->replace = [](const char* a, const char* b) {
+    m_ops->replace = [](const char* a, const char* b) {
       return Note("replace", Real().replace(a, b));
     };
-    ops_->remove = [](const char* p) { return Note("remove", Real().remove(p)); };
-    ops_->createBeside = [](const char* t, char* n, unsigned s) {
+    m_ops->remove = [](const char* p) { return Note("remove", Real().remove(p)); };
+    m_ops->createBeside = [](const char* t, char* n, unsigned s) {
       return Note("createBeside", Real().createBeside(t, n, s));
     };
-    ops_->resize = [](KorFile h, long n) { return Note("resize", Real().resize(h, n)); };
-    ops_->flush = [](KorFile h) { return Note("flush", Real().flush(h)); };
-    ops_->flushFolder = [](const char* p) { return Note("flushFolder", Real().flushFolder(p)); };
+    m_ops->resize = [](KorFile h, long n) { return Note("resize", Real().resize(h, n)); };
+    m_ops->flush = [](KorFile h) { return Note("flush", Real().flush(h)); };
+    m_ops->flushFolder = [](const char* p) { return Note("flushFolder", Real().flushFolder(p)); };
   }
   static std::vector<std::string>& Steps() {
     static std::vector<std::string> steps;
@@ -61,7 +61,7 @@ private:
     Steps().push_back(name);
     return result;
   }
-  ScopedOps<KorFileOps> ops_;
+  ScopedOps<KorFileOps> m_ops;
 };
 
 int Save(const std::string& path, const std::string& bytes, int* error = nullptr) {
@@ -196,35 +196,35 @@ TEST(FileSave, EveryStepFailingLeavesTheOldOrTheNewContentsWhole) {
 class FileSaveOnDisk : public ::testing::Test {
 protected:
   std::string Make(const std::string& name, const std::string& bytes) {
-    const std::string path = dir_.Path(name);
+    const std::string path = m_dir.Path(name);
     WriteFile(path, bytes);
     return path;
   }
-  TempDir dir_;
+  TempDir m_dir;
 };
 
 TEST_F(FileSaveOnDisk, SymbolicLinkKeepsPointingAtTheFileItSaves) {
   const std::string target = Make("target.bin", "old contents");
-  const std::string link = dir_.Path("link.bin");
+  const std::string link = m_dir.Path("link.bin");
   std::error_code ec;
   fs::create_symlink(target, link, ec);
   if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
   ASSERT_EQ(1, Save(link, "new"));
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ("new", ReadFile(target));
-  EXPECT_EQ((std::vector<std::string>{"link.bin", "target.bin"}), dir_.Files());
+  EXPECT_EQ((std::vector<std::string>{"link.bin", "target.bin"}), m_dir.Files());
 }
 
 TEST_F(FileSaveOnDisk, SecondHardLinkSeesTheNewContents) {
   const std::string path = Make("data.bin", "old contents");
-  const std::string other = dir_.Path("other.bin");
+  const std::string other = m_dir.Path("other.bin");
   std::error_code ec;
   fs::create_hard_link(path, other, ec);
   if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
   ASSERT_EQ(1, Save(path, "new contents, longer"));
   EXPECT_EQ("new contents, longer", ReadFile(path));
   EXPECT_EQ("new contents, longer", ReadFile(other));
-  EXPECT_EQ(std::vector<std::string>({"data.bin", "other.bin"}), dir_.Files());
+  EXPECT_EQ(std::vector<std::string>({"data.bin", "other.bin"}), m_dir.Files());
 #ifndef _WIN32
   EXPECT_EQ(2u, fs::hard_link_count(path));  // the runtime counts no links on Windows
 #endif
@@ -238,7 +238,7 @@ TEST_F(FileSaveOnDisk, FileOpenElsewhereIsSaved) {
   EXPECT_EQ(1, Save(path, "new"));
   ops.close(held);
   EXPECT_EQ("new", ReadFile(path));
-  EXPECT_EQ(std::vector<std::string>{"data.bin"}, dir_.Files());
+  EXPECT_EQ(std::vector<std::string>{"data.bin"}, m_dir.Files());
 }
 
 #ifndef _WIN32
@@ -284,7 +284,7 @@ TEST_F(FileSaveOnDisk, WritableFileInAFolderItMayNotWriteIsWrittenInPlace) {
     const int result = Save(path, "new contents, longer");
     fs::permissions(folder, fs::perms::owner_all);
     return result == 1 && ReadFile(path) == "new contents, longer" &&
-           dir_.Files() == std::vector<std::string>{"data.bin"};
+           m_dir.Files() == std::vector<std::string>{"data.bin"};
   });
 }
 

@@ -33,11 +33,11 @@ protected:
     dev->SeekRead(rp);
     return encoding ? Scrambled(bytes) : bytes;
   }
-  TempDir dir_;
+  TempDir m_dir;
 };
 
 TEST_P(SerdevStringTransfer, RecordsHaveTheirExactForm) {
-  DeviceUnderTest dev(kind(), dir_);
+  DeviceUnderTest dev(kind(), m_dir);
   dev->SetEncoding(encoding());
   KorString abc("abc"), none;
   EXPECT_EQ(1, abc.PutText(dev.get()));
@@ -75,7 +75,7 @@ TEST_P(SerdevStringTransfer, RecordsHaveTheirExactForm) {
 
 // A short record holds the length modulo 256 and that many leading characters.
 TEST_P(SerdevStringTransfer, ShortRecordKeepsTheLengthModulo256) {
-  DeviceUnderTest dev(kind(), dir_);
+  DeviceUnderTest dev(kind(), m_dir);
   dev->SetEncoding(encoding());
   const std::string long300 = Pattern(300, 3), exactly256(256, 'q');
   KorString s300(long300.c_str()), s256(exactly256.c_str()), after("after");
@@ -97,7 +97,7 @@ TEST_P(SerdevStringTransfer, ShortRecordKeepsTheLengthModulo256) {
 }
 
 TEST_P(SerdevStringTransfer, LongTextsRoundTrip) {
-  DeviceUnderTest dev(kind(), dir_);
+  DeviceUnderTest dev(kind(), m_dir);
   dev->SetEncoding(encoding());
   const std::string text = Pattern(5000, 9);
   KorString s(text.c_str());
@@ -136,7 +136,7 @@ TEST_P(SerdevStringTransfer, ShortReadsKeepOnlyWhatArrived) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DeviceUnderTest dev(kind(), dir_, std::string("s") + std::to_string(&c - cases));
+    DeviceUnderTest dev(kind(), m_dir, std::string("s") + std::to_string(&c - cases));
     if (!c.stream.empty()) dev.Fill(c.stream, encoding());
     dev->SetEncoding(encoding());
     KorString s("an old text that fills a long block of its own");

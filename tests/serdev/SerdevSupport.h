@@ -36,29 +36,29 @@ public:
                        std::to_string(reinterpret_cast<std::uintptr_t>(this) & 0xFFFFFF);
     if (info)
       name += std::string("-") + std::to_string(std::hash<std::string>()(info->name()) % 100000);
-    dir_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    m_dir = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(m_dir);
+    std::filesystem::create_directories(m_dir);
   }
   ~TempDir() {
     std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    std::filesystem::remove_all(m_dir, ignored);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Path(const std::string& name) const { return (m_dir / name).string(); }
   // Names of the files in the folder, sorted.
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir))
       names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
 
 private:
-  std::filesystem::path dir_;
+  std::filesystem::path m_dir;
 };
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
@@ -119,30 +119,32 @@ class DeviceUnderTest {
 public:
   DeviceUnderTest(Kind kind, const TempDir& dir, const std::string& name = "stream.bin",
                   long memCapacity = 1 << 16)
-      : kind_(kind), path_(dir.Path(name)), mem_(static_cast<std::size_t>(memCapacity) + 1, '\0') {
+      : m_kind(kind),
+        m_path(dir.Path(name)),
+        m_mem(static_cast<std::size_t>(memCapacity) + 1, '\0') {
     switch (kind) {
       case Kind::Mem:
-        device_.reset(new KorMemSerDev(mem_.data(), memCapacity, 0));
+        m_device.reset(new KorMemSerDev(m_mem.data(), memCapacity, 0));
         break;
       case Kind::File:
-        device_.reset(new KorFileSerDev(Mutable(path_), SDMODE_CREATE));
+        m_device.reset(new KorFileSerDev(Mutable(m_path), SDMODE_CREATE));
         break;
       case Kind::Handle:
-        device_.reset(new KorHandleSerDev());
+        m_device.reset(new KorHandleSerDev());
         break;
       case Kind::Buffered:
-        device_.reset(new KorBufferedFileSerDev(Mutable(path_), SDMODE_CREATE));
+        m_device.reset(new KorBufferedFileSerDev(Mutable(m_path), SDMODE_CREATE));
         break;
     }
   }
 
-  KorSerDev* operator->() { return device_.get(); }
-  KorSerDev* get() { return device_.get(); }
-  Kind kind() const { return kind_; }
+  KorSerDev* operator->() { return m_device.get(); }
+  KorSerDev* get() { return m_device.get(); }
+  Kind kind() const { return m_kind; }
 
   // A copy made with the copy constructor of the concrete class.
   std::unique_ptr<KorSerDev> Copy() {
-    switch (kind_) {
+    switch (m_kind) {
       case Kind::Mem:
         return std::unique_ptr<KorSerDev>(new KorMemSerDev(*static_cast<KorMemSerDev*>(get())));
       case Kind::File:
@@ -159,20 +161,20 @@ public:
 
   // Writes `bytes` with the given encoding and rewinds the read position to 0.
   void Fill(const std::string& bytes, int encoding) {
-    device_->SetEncoding(encoding);
+    m_device->SetEncoding(encoding);
     std::string copy = bytes;
     ASSERT_EQ(static_cast<long>(copy.size()),
-              device_->PutBlock(Mutable(copy), static_cast<long>(copy.size())));
-    ASSERT_EQ(0, device_->SeekRead(0));
+              m_device->PutBlock(Mutable(copy), static_cast<long>(copy.size())));
+    ASSERT_EQ(0, m_device->SeekRead(0));
   }
 
-  void Destroy() { device_.reset(); }
+  void Destroy() { m_device.reset(); }
 
 private:
-  Kind kind_;
-  std::string path_;
-  std::vector<char> mem_;
-  std::unique_ptr<KorSerDev> device_;
+  Kind m_kind;
+  std::string m_path;
+  std::vector<char> m_mem;
+  std::unique_ptr<KorSerDev> m_device;
 };
 
 // ---- Replaceable platform operations ---------------------------------------------------
@@ -198,16 +200,16 @@ struct FileFaults {
 
 class ScopedFileFaults {
 public:
-  ScopedFileFaults() : ops_(KorPlatformFile()) {
+  ScopedFileFaults() : m_ops(KorPlatformFile()) {
     FileFaults::Get() = FileFaults();
-    ops_->open = Open;
-    ops_->seek = Seek;
-    ops_->read = Read;
-    ops_->write = Write;
-    ops_->close = Close;
-    ops_->replace = Replace;
-    ops_->remove = Remove;
-    ops_->createBeside = CreateBeside;
+    m_ops->open = Open;
+    m_ops->seek = Seek;
+    m_ops->read = Read;
+    m_ops->write = Write;
+    m_ops->close = Close;
+    m_ops->replace = Replace;
+    m_ops->remove = Remove;
+    m_ops->createBeside = CreateBeside;
   }
   FileFaults* operator->() { return &FileFaults::Get(); }
 
@@ -262,7 +264,7 @@ private:
     return f.failCreateBeside ? KOR_FILE_NONE : Real().createBeside(target, name, size);
   }
 
-  ScopedOps<KorFileOps> ops_;
+  ScopedOps<KorFileOps> m_ops;
 };
 
 // Memory operations that count calls and fail on demand.
@@ -278,13 +280,13 @@ struct MemoryFaults {
 
 class ScopedMemoryFaults {
 public:
-  ScopedMemoryFaults() : ops_(KorPlatformMemory()) {
+  ScopedMemoryFaults() : m_ops(KorPlatformMemory()) {
     MemoryFaults::Get() = MemoryFaults();
-    ops_->allocate = Allocate;
-    ops_->resize = Resize;
-    ops_->lock = Lock;
-    ops_->unlock = Unlock;
-    ops_->release = Release;
+    m_ops->allocate = Allocate;
+    m_ops->resize = Resize;
+    m_ops->lock = Lock;
+    m_ops->unlock = Unlock;
+    m_ops->release = Release;
   }
   MemoryFaults* operator->() { return &MemoryFaults::Get(); }
 
@@ -316,17 +318,17 @@ private:
     Real().release(block);
   }
 
-  ScopedOps<KorMemoryOps> ops_;
+  ScopedOps<KorMemoryOps> m_ops;
 };
 
 // Records the messages instead of showing them.
 class MessageProbe {
 public:
-  MessageProbe() : ops_(KorPlatformMessage()) {
+  MessageProbe() : m_ops(KorPlatformMessage()) {
     Count() = 0;
     Text().clear();
     Caption().clear();
-    ops_->showError = Show;
+    m_ops->showError = Show;
   }
   int count() const { return Count(); }
   std::string text() const { return Text(); }
@@ -351,7 +353,7 @@ private:
     Caption() = caption ? caption : "";
   }
 
-  ScopedOps<KorMessageOps> ops_;
+  ScopedOps<KorMessageOps> m_ops;
 };
 
 }  // namespace serdevtest

@@ -63,13 +63,13 @@ public:
 // Arms `injector` for the life of the scope.
 class ArmedScope {
 public:
-  explicit ArmedScope(FaultInjector& injector) : injector_(injector) { injector_.Arm(); }
-  ~ArmedScope() { injector_.Disarm(); }
+  explicit ArmedScope(FaultInjector& injector) : m_injector(injector) { m_injector.Arm(); }
+  ~ArmedScope() { m_injector.Disarm(); }
   ArmedScope(const ArmedScope&) = delete;
   ArmedScope& operator=(const ArmedScope&) = delete;
 
 private:
-  FaultInjector& injector_;
+  FaultInjector& m_injector;
 };
 
 // Runs `scenario` with step 1, 2, 3, ... failing until a run reaches no injection, or until

@@ -14,11 +14,11 @@
 // refuses requests on demand: all of them (failAll), or only those of exactly `failSize` bytes.
 class HeapProbe {
 public:
-  HeapProbe() : ops_(KorPlatformHeap()) {
+  HeapProbe() : m_ops(KorPlatformHeap()) {
     Reset();
-    ops_->allocate = Allocate;
-    ops_->release = Release;
-    ops_->reallocate = Reallocate;
+    m_ops->allocate = Allocate;
+    m_ops->release = Release;
+    m_ops->reallocate = Reallocate;
   }
 
   static void Reset() {
@@ -76,7 +76,7 @@ private:
     return KorPlatformHeapDefault().reallocate(block, size);
   }
 
-  ScopedOps<KorHeapOps> ops_;
+  ScopedOps<KorHeapOps> m_ops;
 };
 
 #endif

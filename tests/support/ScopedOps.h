@@ -7,17 +7,17 @@
 template <typename Ops>
 class ScopedOps {
 public:
-  explicit ScopedOps(Ops& table) : table_(table), saved_(table) {}
-  ~ScopedOps() { table_ = saved_; }
+  explicit ScopedOps(Ops& table) : m_table(table), m_saved(table) {}
+  ~ScopedOps() { m_table = m_saved; }
   ScopedOps(const ScopedOps&) = delete;
   ScopedOps& operator=(const ScopedOps&) = delete;
 
-  Ops* operator->() { return &table_; }
-  const Ops& saved() const { return saved_; }  // the operations that were in use before
+  Ops* operator->() { return &m_table; }
+  const Ops& saved() const { return m_saved; }  // the operations that were in use before
 
 private:
-  Ops& table_;
-  Ops saved_;
+  Ops& m_table;
+  Ops m_saved;
 };
 
 #endif

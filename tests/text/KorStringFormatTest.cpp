@@ -55,14 +55,14 @@ protected:
   void SetUp() override {
     KorString::CleanUp();
     LockCounts::Reset();
-    lock_->create = LockCounts::Create;
-    lock_->enter = LockCounts::Enter;
-    lock_->leave = LockCounts::Leave;
-    lock_->destroy = LockCounts::Destroy;
+    m_lock->create = LockCounts::Create;
+    m_lock->enter = LockCounts::Enter;
+    m_lock->leave = LockCounts::Leave;
+    m_lock->destroy = LockCounts::Destroy;
   }
   void TearDown() override { KorString::CleanUp(); }
 
-  ScopedOps<KorLockOps> lock_{KorPlatformLock()};
+  ScopedOps<KorLockOps> m_lock{KorPlatformLock()};
 };
 
 TEST_F(TextFormat, FormatsAndReturnsTheCount) {

@@ -24,7 +24,7 @@ namespace {
 class Screen {
 public:
   ~Screen() {
-    for (HWND window : windows_) Destroy(window);
+    for (HWND window : m_windows) Destroy(window);
   }
 
   HWND Edit(const char* text) {
@@ -34,7 +34,7 @@ public:
 #else
     HWND window = KorPosixCreateWindow(text);
 #endif
-    if (window) windows_.push_back(window);
+    if (window) m_windows.push_back(window);
     return window;
   }
 
@@ -50,7 +50,7 @@ public:
     for (const char* item : items) KorPosixListBoxAdd(box, item);
     if (selected >= 0) KorPosixListBoxSelect(box, selected);
 #endif
-    if (box) windows_.push_back(box);
+    if (box) m_windows.push_back(box);
     return box;
   }
 
@@ -62,7 +62,7 @@ private:
     KorPosixDestroyWindow(window);
 #endif
   }
-  std::vector<HWND> windows_;
+  std::vector<HWND> m_windows;
 };
 
 TEST(TextWindow, TextOfAWindow) {
@@ -212,14 +212,14 @@ protected:
   void SetUp() override {
     FakeWindows::calls = 0;
     FakeWindows::itemGrowth = 0;
-    ops_->textLength = FakeWindows::TextLength;
-    ops_->getText = FakeWindows::GetText;
-    ops_->listCount = FakeWindows::ListCount;
-    ops_->itemLength = FakeWindows::ItemLength;
-    ops_->itemText = FakeWindows::ItemText;
-    ops_->textExtent = FakeWindows::Failing;
+    m_ops->textLength = FakeWindows::TextLength;
+    m_ops->getText = FakeWindows::GetText;
+    m_ops->listCount = FakeWindows::ListCount;
+    m_ops->itemLength = FakeWindows::ItemLength;
+    m_ops->itemText = FakeWindows::ItemText;
+    m_ops->textExtent = FakeWindows::Failing;
   }
-  ScopedOps<KorWindowOps> ops_{KorPlatformWindows()};
+  ScopedOps<KorWindowOps> m_ops{KorPlatformWindows()};
 };
 
 TEST_F(TextWindowFaults, WindowTextIsCutToItsMeasuredLength) {
@@ -240,7 +240,7 @@ TEST_F(TextWindowFaults, ItemsThatGrowAfterMeasuringStayInsideTheBlock) {
 }
 
 TEST_F(TextWindowFaults, ErrorItemLengthGivesEmptyText) {
-  ops_->itemLength = FakeWindows::ErrorLength;
+  m_ops->itemLength = FakeWindows::ErrorLength;
   KorString s("x");
   EXPECT_EQ(1, s.SetTextFromLBIndex(nullptr, 0));
   EXPECT_EQ(0u, s.GetAllocLen());

@@ -14,15 +14,15 @@
 class ToolFiles : public ::testing::Test {
 protected:
   void TearDown() override {
-    for (const std::string& file : files_) std::remove(file.c_str());
+    for (const std::string& file : m_files) std::remove(file.c_str());
   }
 
   // A file name of this test, removed afterwards.
   std::string File(const std::string& suffix) {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name =
-        std::string("tools-") + info->name() + "-" + std::to_string(files_.size()) + "-" + suffix;
-    files_.push_back(name);
+        std::string("tools-") + info->name() + "-" + std::to_string(m_files.size()) + "-" + suffix;
+    m_files.push_back(name);
     return name;
   }
 
@@ -35,7 +35,7 @@ protected:
     return path;
   }
 
-  std::vector<std::string> files_;
+  std::vector<std::string> m_files;
 };
 
 #endif
