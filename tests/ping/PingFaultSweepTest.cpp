@@ -5,12 +5,38 @@
 
 #include <korutil/KorPing.h>
 
+#include <cstring>
 #include <string>
 
 #include "ping/FakePlatform.h"
 #include "support/FaultInjector.h"
 
 namespace {
+
+// The scripted platform and its injector are in use together for the fake's lifetime, and
+// every table is as it was afterwards, so no scripted or counting operation outlives a test.
+TEST(PingFaultSweep, ScriptedPlatformPutsEveryTableBack) {
+  const KorPlatformTables before = KorPlatformCurrentTables();
+  {
+    FakePlatform f;
+    const KorPlatformTables during = KorPlatformCurrentTables();
+    EXPECT_NE(before.net.startup, during.net.startup);
+    EXPECT_NE(before.icmp.load, during.icmp.load);
+    EXPECT_NE(before.clock.tick, during.clock.tick);
+    EXPECT_NE(before.file.open, during.file.open);  // the injector's counting layer
+    EXPECT_NE(before.heap.allocate, during.heap.allocate);
+    // Scripted operations answer beneath the injector while it is not armed.
+    f.tickStep = 5;
+    const uint32_t t0 = during.clock.tick();
+    EXPECT_EQ(t0 + 5, during.clock.tick());
+    EXPECT_EQ(0, during.net.startup(0x0202));
+    EXPECT_EQ(1u, f.startups.size());
+    EXPECT_EQ(1, f.injector().NetStarts());
+    during.net.cleanup();
+  }
+  const KorPlatformTables after = KorPlatformCurrentTables();
+  EXPECT_EQ(0, std::memcmp(&before, &after, sizeof before));
+}
 
 TEST(PingFaultSweep, EveryStepFailsOnceOnBothEngines) {
   struct Case {
