@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 #include "number/ParseParameterText.h"
 #include "number/RealText.h"
@@ -23,28 +22,28 @@ inline int Stored(long bound) { return KorParamClamp32(bound); }
 inline float Stored(float bound) { return bound; }
 inline double Stored(double bound) { return bound; }
 
-// The text of a bound or value into `out` (kKorRealTextSize bytes).
-inline void Format(int value, char* out) {
-  std::snprintf(out, kKorRealTextSize, "%ld", static_cast<long>(value));
+// "(lower..upper)" and the value's text in the class's own buffer: integers in decimal,
+// reals in the library's real-number text.
+inline char* TypeText(KorString& buffer, int lower, int upper) {
+  buffer.Printf("(%ld..%ld)", static_cast<long>(lower), static_cast<long>(upper));
+  return buffer;
 }
-inline void Format(float value, char* out) { KorFormatRealText(value, out); }
-inline void Format(double value, char* out) { KorFormatRealText(value, out); }
-
-// "(lower..upper)" in the class's own buffer.
+inline char* ValueText(KorString& buffer, int value) {
+  buffer.Printf("%ld", static_cast<long>(value));
+  return buffer;
+}
 template <typename T>
 char* TypeText(KorString& buffer, T lower, T upper) {
   char lowerText[kKorRealTextSize], upperText[kKorRealTextSize];
-  Format(lower, lowerText);
-  Format(upper, upperText);
+  KorFormatRealText(lower, lowerText);
+  KorFormatRealText(upper, upperText);
   buffer.Printf("(%s..%s)", lowerText, upperText);
   return buffer;
 }
-
-// The stored value's text in the class's own buffer.
 template <typename T>
 char* ValueText(KorString& buffer, T value) {
   char text[kKorRealTextSize];
-  Format(value, text);
+  KorFormatRealText(value, text);
   buffer.Printf("%s", text);
   return buffer;
 }
