@@ -13,15 +13,16 @@ bool KorParamAccess::ReadBase(Parameter& p, KorImageReader& reader) {
   if (!reader.GetI32(code)) return false;
   unsigned char value[8] = {0};
   const char* text = 0;
+  std::size_t length = 0;
   if (code == PT_STRING) {
-    if (!reader.GetText(text)) return false;
+    if (!reader.GetText(text, length)) return false;
   } else if (!reader.GetField(value, ValueWidth(code))) {
     return false;
   }
   // The image is read; now the object takes it over. A text that cannot be copied fails the
   // read (out of memory) rather than leaving the value empty.
   char* copy = 0;
-  if (code == PT_STRING && text && !(copy = KorParamCopyText(text))) return false;
+  if (code == PT_STRING && text && !(copy = KorParamCopyText(text, length))) return false;
   EmptyBase(p, static_cast<ParameterType>(code));
   if (code == PT_STRING)
     p.m_pszValue = copy;

@@ -45,13 +45,16 @@ bool KorParamAccess::ReadEnum(ParameterEnum& p, KorImageReader& reader) {
   for (std::uint32_t i = 0; i < count; ++i) {
     std::int32_t entryValue;
     const char* text;
-    if (!reader.GetI32(entryValue) || !reader.GetText(text)) return false;
+    std::size_t length;
+    if (!reader.GetI32(entryValue) || !reader.GetText(text, length)) return false;
     if (i < inBlock) {
-      EnumVal* entry =
-          new (korblock::Slot(list, inBlock, i)) EnumVal(entryValue, const_cast<char*>(text));
+      // Built without a text, then given the image's text of known length.
+      EnumVal* entry = new (korblock::Slot(list, inBlock, i)) EnumVal(entryValue, 0);
       list[p.m_nCount++] = entry;  // from the first on, Clear ends them with the block
       korblock::SetBuilt(list, inBlock, i + 1);
       p.m_nCapacity |= korblock::kBlockMark;
+      KorParamRoomSet(entry->m_pszText, entry->m_acTextRoom, sizeof entry->m_acTextRoom, text,
+                      length);
     } else if (p.AddValue(entryValue, const_cast<char*>(text)) != i + 1ul) {
       return false;  // an entry that cannot be stored fails the read (out of memory)
     }

@@ -3,6 +3,7 @@
 // positions of the scrambling, Append and copies sharing their store.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -319,31 +320,50 @@ TEST(SerdevKey, PositionsUseTheComplementOfTheirLowByte) {
   }
 }
 
-// The block operations agree with the per-byte rule for every length up to a few vector
-// widths and around the 256-byte period, at unaligned addresses, write nothing outside
-// their range, and applied twice give the data back.
+// The block operations agree with the per-byte rule for every length through one key
+// period and a byte, and around the lengths where the kernels change (a few vector widths,
+// the wide kernels from 512 bytes, the aligned head of long copies), with the source and the
+// target at every offset within a cache line's vector boundaries; they write nothing
+// outside their range, and applied twice give the data back.
 TEST(SerdevKey, BlockScramblingMatchesThePerByteRule) {
   std::vector<std::size_t> lengths;
-  for (std::size_t n = 0; n <= 40; ++n) lengths.push_back(n);
-  for (std::size_t n : {100u, 255u, 256u, 257u, 300u, 511u, 512u, 513u, 1100u})
+  for (std::size_t n = 0; n <= 257; ++n) lengths.push_back(n);
+  for (std::size_t n : {287u, 288u, 289u, 300u, 511u, 512u, 513u, 543u, 544u, 600u, 1100u})
     lengths.push_back(n);
   const std::string data = Pattern(1100);
+  struct Offsets {
+    std::size_t source, target;
+  } offsets[] = {{0, 0}, {3, 1}, {1, 31}, {17, 33}, {32, 63}};
+  // A buffer aligned to 64 bytes, so that the offsets above are offsets from a line.
+  std::vector<char> space(2 * 1100 + 6 * 64);
+  char* const base = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(space.data()) + 63) &
+                                             ~static_cast<std::uintptr_t>(63));
+  char* const source = base;
+  char* const target = base + 1100 + 2 * 64;
   for (uint32_t start : {0u, 1u, 200u, 255u, 256u, 70000u})
-    for (std::size_t length : lengths) {
-      SCOPED_TRACE(std::to_string(start) + "+" + std::to_string(length));
-      const std::string expected = Scrambled(data.substr(0, length), start);
-      // In place, 3 bytes into a guarded buffer.
-      std::string block = "###" + data.substr(0, length) + "###";
-      KorSerDevScramble(Mutable(block) + 3, length, start);
-      EXPECT_EQ("###" + expected + "###", block);
-      // Copied, from one unaligned buffer into another.
-      std::string copy(length + 6, '#');
-      KorSerDevScrambleCopy(Mutable(copy) + 1, block.data() + 3, length, start);
-      EXPECT_EQ("#" + data.substr(0, length) + "#####", copy);
-      // Copied onto itself.
-      KorSerDevScrambleCopy(Mutable(copy) + 1, copy.data() + 1, length, start);
-      EXPECT_EQ("#" + expected + "#####", copy);
-    }
+    for (const Offsets& o : offsets)
+      for (std::size_t length : lengths) {
+        SCOPED_TRACE(std::to_string(start) + "+" + std::to_string(length) + " at " +
+                     std::to_string(o.source) + "/" + std::to_string(o.target));
+        const std::string plain = data.substr(0, length);
+        const std::string expected = Scrambled(plain, start);
+        // In place, between guard bytes.
+        std::memset(source, '#', 1100 + 2 * 64);
+        std::memcpy(source + o.source + 1, plain.data(), length);
+        KorSerDevScramble(source + o.source + 1, length, start);
+        EXPECT_EQ("#" + expected + "#", std::string(source + o.source, length + 2));
+        // Copied into another buffer: back to plain.
+        std::memset(target, '#', 1100 + 2 * 64);
+        KorSerDevScrambleCopy(target + o.target + 1, source + o.source + 1, length, start);
+        EXPECT_EQ("#" + plain + "#", std::string(target + o.target, length + 2));
+        // Copied onto itself.
+        KorSerDevScrambleCopy(target + o.target + 1, target + o.target + 1, length, start);
+        EXPECT_EQ("#" + expected + "#", std::string(target + o.target, length + 2));
+        // Through the devices' one copy path, which picks the same kernels.
+        std::memset(source, '#', 1100 + 2 * 64);
+        KorSerDevCopy(source + o.source + 1, target + o.target + 1, length, start, 1);
+        EXPECT_EQ("#" + plain + "#", std::string(source + o.source, length + 2));
+      }
 }
 
 // KorSerDevCopy between overlapping ranges of one buffer, in either direction and by any
