@@ -82,9 +82,9 @@ class RecordFile {
 public:
   RecordFile() {
     const char* dir = std::getenv("TMPDIR");
-    path_ = std::string(dir && *dir ? dir : "/tmp") + "/korutil-serdev-bench-" +
+    m_path = std::string(dir && *dir ? dir : "/tmp") + "/korutil-serdev-bench-" +
             std::to_string(std::random_device()()) + ".txt";
-    std::FILE* f = std::fopen(path_.c_str(), "wb");
+    std::FILE* f = std::fopen(m_path.c_str(), "wb");
     if (!f) return;
     std::string chunk;
     long written = 0;
@@ -101,11 +101,11 @@ public:
       if (std::fwrite(chunk.data(), 1, chunk.size(), f) != chunk.size()) break;
       written += static_cast<long>(chunk.size());
     }
-    ok_ = std::fclose(f) == 0 && written >= kRecordFileSize;
+    m_ok = std::fclose(f) == 0 && written >= kRecordFileSize;
   }
-  ~RecordFile() { std::remove(path_.c_str()); }
-  bool ok() const { return ok_; }
-  const std::string& path() const { return path_; }
+  ~RecordFile() { std::remove(m_path.c_str()); }
+  bool ok() const { return m_ok; }
+  const std::string& path() const { return m_path; }
 
   static RecordFile& Get() {
     static RecordFile file;
@@ -113,8 +113,8 @@ public:
   }
 
 private:
-  std::string path_;
-  bool ok_ = false;
+  std::string m_path;
+  bool m_ok = false;
 };
 
 // Every record of the file, construction of the reader included: the library's buffered
