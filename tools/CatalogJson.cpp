@@ -7,6 +7,9 @@
 
 #include <korutil/KorFrame.h>
 
+#include "device/DeviceAccess.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
@@ -22,28 +25,12 @@ namespace {
 // ---------------------------------------------------------------------------------------
 // Reserved words: carried by images only, so they are read from and written into images.
 
-uint32_t ReadWord(const std::vector<unsigned char>& image, size_t offset) {
-  uint32_t word = 0;
-  if (image.size() >= offset + 4) std::memcpy(&word, image.data() + offset, 4);
-  return word;
+uint32_t TableReserved(const DeviceTable& table) {
+  return static_cast<uint32_t>(KorDeviceAccess::Reserved(table));
 }
 
-uint32_t TableReserved(DeviceTable& table) {
-  std::vector<unsigned char> image(table.GetSize());
-  table.Save(image.data(), 0);
-  return ReadWord(image, 0);  // the table image starts with its reserved word
-}
-
-uint32_t DeviceReserved(DeviceDescription& device) {
-  // Most device images are short: those are saved on the stack.
-  const unsigned long size = device.GetSize();
-  unsigned char small[4096];
-  std::vector<unsigned char> large(size > sizeof small ? size : 0);
-  unsigned char* image = size > sizeof small ? large.data() : small;
-  device.Save(image, 0);
-  uint32_t word = 0;
-  if (size >= 8) std::memcpy(&word, image + 4, 4);  // after the 4-byte size field
-  return word;
+uint32_t DeviceReserved(const DeviceDescription& device) {
+  return static_cast<uint32_t>(KorDeviceAccess::Reserved(device));
 }
 
 template <typename Object>
@@ -112,116 +99,183 @@ std::string DoubleToJson(double value) {
 }
 
 // JSON text written straight from the objects, laid out as nlohmann's dump(2) lays it out
-// (two spaces a level, "key": value), without building a document first.
+// (two spaces a level, "key": value), without building a document first. The text goes
+// into `out` through a cursor: `out` is kept larger than the text and cut to it by Flush.
 class JsonText {
 public:
-  explicit JsonText(std::string& out) : out_(out) {}
+  // With a `sink`, the text goes to it in pieces of about kPiece bytes, `out` holding the
+  // piece in making; without one, `out` receives the whole text.
+  JsonText(std::string& out, const JsonSink* sink) : out_(out), sink_(sink) {
+    used_ = out_.size();
+    out_.resize(used_ + kPiece + kRoom);
+  }
+
+  static const size_t kPiece = size_t(1) << 16;
+
+  // Cuts `out` to the text written; with a sink, hands the piece to it and starts the next.
+  // False once the sink has refused a piece.
+  bool Flush() {
+    out_.resize(used_);
+    if (sink_) {
+      if (!refused_ && used_ > 0) refused_ = !(*sink_)(out_.data(), used_);
+      used_ = 0;
+      out_.resize(kPiece + kRoom);
+    }
+    return !refused_;
+  }
 
   void Open(char bracket) {
-    out_ += bracket;
-    first_.push_back(true);
+    Put(bracket);
+    first_.push_back(1);
   }
   void Close(char bracket) {
-    const bool empty = first_.back();
+    const bool empty = first_.back() != 0;
     first_.pop_back();
     if (!empty) NewLine();
-    out_ += bracket;
+    Put(bracket);
   }
-  // Starts the next member of an object: "key": (the value follows).
+  // Starts the next member of an object: "key": (the value follows). Keys need no escapes.
   void Key(const char* key) {
     Next();
-    out_ += '"';
-    out_ += key;
-    out_ += "\": ";
+    const size_t length = std::strlen(key);
+    char* at = Room(length + 4);
+    at[0] = '"';
+    std::memcpy(at + 1, key, length);
+    std::memcpy(at + 1 + length, "\": ", 3);
+    used_ += length + 4;
   }
   // Starts the next element of an array.
   void Item() { Next(); }
 
-  void String(const std::string& utf8) {
-    out_ += '"';
-    for (char c : utf8) {
-      const unsigned char byte = static_cast<unsigned char>(c);
-      switch (c) {
+  void String(const char* utf8, size_t length) {
+    // At most six bytes for each byte (\u00XX), and the quotes.
+    char* const start = Room(6 * length + 2);
+    char* at = start;
+    *at++ = '"';
+    for (size_t i = 0; i < length; ++i) {
+      const unsigned char byte = static_cast<unsigned char>(utf8[i]);
+      if (byte >= 0x20 && byte != '"' && byte != '\\') {
+        *at++ = static_cast<char>(byte);
+        continue;
+      }
+      *at++ = '\\';
+      switch (byte) {
         case '"':
-          out_ += "\\\"";
-          break;
         case '\\':
-          out_ += "\\\\";
+          *at++ = static_cast<char>(byte);
           break;
         case '\b':
-          out_ += "\\b";
+          *at++ = 'b';
           break;
         case '\f':
-          out_ += "\\f";
+          *at++ = 'f';
           break;
         case '\n':
-          out_ += "\\n";
+          *at++ = 'n';
           break;
         case '\r':
-          out_ += "\\r";
+          *at++ = 'r';
           break;
         case '\t':
-          out_ += "\\t";
+          *at++ = 't';
           break;
-        default:
-          if (byte < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-            out_ += escape;
-          } else {
-            out_ += c;
-          }
+        default: {
+          static const char kHex[] = "0123456789abcdef";
+          const char escape[5] = {'u', '0', '0', kHex[byte >> 4], kHex[byte & 15]};
+          std::memcpy(at, escape, 5);
+          at += 5;
+        }
       }
     }
-    out_ += '"';
+    *at++ = '"';
+    used_ += static_cast<size_t>(at - start);
   }
+  void String(const std::string& utf8) { String(utf8.data(), utf8.size()); }
   void Number(int64_t value) {
-    char text[24];
-    const int length = std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-    out_.append(text, static_cast<size_t>(length));
+    char* at = Room(24);
+    used_ += static_cast<size_t>(std::to_chars(at, at + 24, value).ptr - at);
   }
-  void Raw(const char* text) { out_ += text; }
+  void Raw(const char* text, size_t length) {
+    std::memcpy(Room(length), text, length);
+    used_ += length;
+  }
+  void Raw(const char* text) { Raw(text, std::strlen(text)); }
   // A value's JSON text as it stands (made by FloatToJson/DoubleToJson).
-  void Raw(const std::string& text) { out_ += text; }
+  void Raw(const std::string& text) { Raw(text.data(), text.size()); }
 
 private:
+  static const size_t kRoom = 4096;  // kept free past a piece, so most writes need no check
+
+  // Room for `length` more bytes at the cursor.
+  char* Room(size_t length) {
+    if (used_ + length > out_.size()) out_.resize(std::max(2 * out_.size(), used_ + length));
+    return &out_[used_];
+  }
+  void Put(char c) { *Room(1) = c, ++used_; }
   void NewLine() {
-    out_ += '\n';
-    out_.append(2 * first_.size(), ' ');
+    const size_t length = 1 + 2 * first_.size();
+    char* at = Room(length);
+    at[0] = '\n';
+    std::memset(at + 1, ' ', length - 1);
+    used_ += length;
   }
   void Next() {
-    if (!first_.back()) out_ += ',';
-    first_.back() = false;
+    if (sink_ && used_ >= kPiece) Flush();
+    if (!first_.back()) Put(',');
+    first_.back() = 0;
     NewLine();
   }
 
   std::string& out_;
-  std::vector<bool> first_;  // per open level: nothing written into it yet
+  size_t used_ = 0;  // bytes of `out` written
+  const JsonSink* sink_;
+  bool refused_ = false;
+  std::vector<char> first_;  // per open level: nothing written into it yet
+};
+
+// One step of the place being written, for messages: "devices[3]." or "table.".
+struct Step {
+  const char* key;
+  long index;  // -1: a member, not a list element
 };
 
 // Writes texts in UTF-8 from the code page; remembers the first text that does not convert,
 // with its place.
 class Writer {
 public:
-  Writer(CodePage page, std::string* out, std::string* error)
-      : page_(page), text_(*out), error_(error) {}
+  Writer(CodePage page, std::string* out, const JsonSink* sink, std::string* error)
+      : page_(page), text_(*out, sink), error_(error) {}
 
   bool ok() const { return ok_; }
+  JsonText& text() { return text_; }
 
   void Table(DeviceTable& table);
 
 private:
   void Text(const char* key, const char* bytes) {
     text_.Key(key);
+    if (!bytes) bytes = "";
+    // Bytes below 0x80 are the same in every code page and in UTF-8: written as they are.
+    const char* end = bytes;
+    while (*end && static_cast<unsigned char>(*end) < 0x80) ++end;
+    if (!*end) {
+      text_.String(bytes, static_cast<size_t>(end - bytes));
+      return;
+    }
     std::string why;
     utf8_.clear();
-    if (!BytesToUtf8(bytes ? bytes : "", page_, &utf8_, &why) && ok_) {
-      std::string place;
-      for (const std::string& step : where_) place += step;
-      *error_ = place + key + ": " + why;
+    if (!BytesToUtf8(bytes, page_, &utf8_, &why) && ok_) {
+      *error_ = Place() + key + ": " + why;
       ok_ = false;
     }
     text_.String(utf8_);
+  }
+  std::string Place() const {
+    std::string place;
+    for (const Step& step : where_)
+      place += step.index < 0 ? std::string(step.key) + "."
+                              : std::string(step.key) + "[" + std::to_string(step.index) + "].";
+    return place;
   }
   void Whole(const char* key, int64_t value) {
     text_.Key(key);
@@ -238,8 +292,8 @@ private:
   JsonText text_;
   std::string* error_;
   bool ok_ = true;
-  std::string utf8_;                // reused for every text
-  std::vector<std::string> where_;  // the place being written, for messages
+  std::string utf8_;         // reused for every text that needs converting
+  std::vector<Step> where_;  // the place being written, for messages
 };
 
 void Writer::Parameter(ParameterDesc& desc) {
@@ -322,7 +376,7 @@ void Writer::Parameter(ParameterDesc& desc) {
         text_.Open('[');
         for (unsigned long i = 0; i < list->GetCount(); ++i) {
           EnumVal* entry = list->GetValue(i);
-          where_.push_back("entries[" + std::to_string(i) + "].");
+          where_.push_back({"entries", static_cast<long>(i)});
           text_.Item();
           text_.Open('{');
           Whole("value", static_cast<int32_t>(entry->GetValue()));
@@ -337,7 +391,7 @@ void Writer::Parameter(ParameterDesc& desc) {
     case PT_DEVICETABLE:
       if (ParameterDeviceTable* table = dynamic_cast<ParameterDeviceTable*>(parameter)) {
         text_.Key("table");
-        where_.push_back("table.");
+        where_.push_back({"table", -1});
         Table(*table->GetDeviceTable());
         where_.pop_back();
       }
@@ -363,7 +417,7 @@ void Writer::Device(DeviceDescription& device) {
   text_.Key("parameters");
   text_.Open('[');
   for (unsigned long i = 0; i < device.GetCount(); ++i) {
-    where_.push_back("parameters[" + std::to_string(i) + "].");
+    where_.push_back({"parameters", static_cast<long>(i)});
     text_.Item();
     Parameter(*device.GetParameter(i));
     where_.pop_back();
@@ -378,7 +432,7 @@ void Writer::Table(DeviceTable& table) {
   text_.Key("devices");
   text_.Open('[');
   for (unsigned long i = 0; i < table.GetCount(); ++i) {
-    where_.push_back("devices[" + std::to_string(i) + "].");
+    where_.push_back({"devices", static_cast<long>(i)});
     text_.Item();
     Device(*table.GetDevice(i));
     where_.pop_back();
@@ -803,10 +857,29 @@ bool TableToJsonText(DeviceTable& table, CodePage page, std::string* text, std::
   // The text runs to about six times the image; room reserved and not written takes no
   // memory, and growing a text of tens of megabytes would copy it several times.
   text->reserve(static_cast<size_t>(table.GetSize()) * 8 + 4096);
-  Writer writer(page, text, error);
+  Writer writer(page, text, nullptr, error);
   writer.Table(table);
-  *text += '\n';
+  writer.text().Raw("\n", 1);
+  writer.text().Flush();
   return writer.ok();
+}
+
+bool TableToJson(DeviceTable& table, CodePage page, const JsonSink& sink, std::string* error) {
+  std::string piece;
+  if (page == CodePage::Utf8) {
+    // Only UTF-8 texts can fail to convert: they are checked before anything is sent.
+    const JsonSink discard = [](const char*, size_t) { return true; };
+    Writer check(page, &piece, &discard, error);
+    check.Table(table);
+    if (!check.ok()) return false;
+    piece.clear();
+  }
+  Writer writer(page, &piece, &sink, error);
+  writer.Table(table);
+  writer.text().Raw("\n", 1);
+  if (!writer.ok()) return false;
+  error->clear();
+  return writer.text().Flush();
 }
 
 bool TableFromJson(const Json& json, CodePage page, DeviceTable& table, std::string* error) {

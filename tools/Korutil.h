@@ -8,6 +8,7 @@
 #include "tools/CatalogForm.h"
 #include "tools/CodePage.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,19 @@ int ReportFailure(const std::string& message);
 // "standard output: ..." with the system's reason and returns KORUTIL_EXIT_FAILED; else
 // returns `code`.
 int FinishOutput(const std::string& text, int code = KORUTIL_EXIT_OK);
+
+// Standard output written piece by piece, for results too large to hold whole. Put sends a
+// piece and is false once a write has failed; Finish flushes and, after a failed or short
+// write, reports it as FinishOutput does.
+class OutputPieces {
+public:
+  bool Put(const char* data, size_t size);
+  int Finish(int code = KORUTIL_EXIT_OK);
+
+private:
+  size_t m_written = 0;
+  int m_reason = 0;  // errno of the first failed write; 0 while all went out
+};
 
 // Converts a text given on the command line or in a list (UTF-8) to catalogue bytes. False
 // after reporting which text and why.

@@ -23,6 +23,25 @@ int FinishOutput(const std::string& text, int code) {
   return code;
 }
 
+bool OutputPieces::Put(const char* data, size_t size) {
+  if (m_reason) return false;
+  errno = 0;
+  const size_t written = size == 0 ? 0 : std::fwrite(data, 1, size, stdout);
+  m_written += written;
+  if (written != size || std::ferror(stdout)) m_reason = errno ? errno : EIO;
+  return m_reason == 0;
+}
+
+int OutputPieces::Finish(int code) {
+  errno = 0;
+  if (!m_reason && (std::fflush(stdout) != 0 || std::ferror(stdout)))
+    m_reason = errno ? errno : EIO;
+  if (m_reason)
+    return ReportFailure("standard output: cannot write past byte " + std::to_string(m_written) +
+                         " (" + std::generic_category().message(m_reason) + ")");
+  return code;
+}
+
 bool CommandLineText(const std::string& utf8, CodePage page, const std::string& what,
                      std::string* bytes) {
   std::string why;

@@ -11,8 +11,9 @@ int RunShow(const ShowOptions& options) {
   if (!ReadCatalog(options.file, options.catalog.form, table, &form, &error))
     return ReportFailure(error);
   if (!options.json) return FinishOutput(TableTree(table, 0, options.catalog.page));
-  std::string text;
-  if (!TableToJsonText(table, options.catalog.page, &text, &error))
+  OutputPieces out;
+  const JsonSink sink = [&out](const char* data, size_t size) { return out.Put(data, size); };
+  if (!TableToJson(table, options.catalog.page, sink, &error) && !error.empty())
     return ReportFailure(InputName(options.file) + ": " + error);
-  return FinishOutput(text);
+  return out.Finish();
 }
