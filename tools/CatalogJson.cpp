@@ -8,6 +8,7 @@
 #include <korutil/KorFrame.h>
 
 #include "device/DeviceAccess.h"
+#include "param/ParamTypes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -52,6 +53,28 @@ T ValueAs(Parameter& parameter) {
   T value;
   std::memcpy(&value, bytes, sizeof value);
   return value;
+}
+
+// A whole-number value of the row's width, signed or not as its kind says.
+int64_t WholeValue(Parameter& parameter, const KorParamTypeInfo& row) {
+  const bool sign = row.kind == KPK_SIGNED;
+  switch (row.width) {
+    case 1:
+      return sign ? int64_t{ValueAs<int8_t>(parameter)} : int64_t{ValueAs<uint8_t>(parameter)};
+    case 2:
+      return sign ? int64_t{ValueAs<int16_t>(parameter)} : int64_t{ValueAs<uint16_t>(parameter)};
+    default:
+      return sign ? int64_t{ValueAs<int32_t>(parameter)} : int64_t{ValueAs<uint32_t>(parameter)};
+  }
+}
+
+std::string FloatToJson(float value);
+std::string DoubleToJson(double value);
+
+// A floating-point value of the row's width as JSON text.
+std::string RealValue(Parameter& parameter, const KorParamTypeInfo& row) {
+  return row.width == 4 ? FloatToJson(ValueAs<float>(parameter))
+                        : DoubleToJson(ValueAs<double>(parameter));
 }
 
 // The shortest decimal of `text` (from std::to_chars) as a JSON number: ".0" added to a
@@ -308,8 +331,9 @@ void Writer::Parameter(ParameterDesc& desc) {
     text_.String(TypeName(type));
   else
     text_.Number(type);
-  switch (parameter ? type : PT_NONE) {
-    case PT_BOOL: {
+  const KorParamTypeInfo* row = parameter ? KorParamType(type) : nullptr;
+  switch (row ? row->kind : KPK_NONE) {
+    case KPK_BOOL: {
       const uint8_t byte = ValueAs<uint8_t>(*parameter);
       text_.Key("value");
       if (byte <= 1)
@@ -318,59 +342,38 @@ void Writer::Parameter(ParameterDesc& desc) {
         text_.Number(byte);
       break;
     }
-    case PT_SINT:
-      Whole("value", ValueAs<int8_t>(*parameter));
+    case KPK_SIGNED:
+    case KPK_UNSIGNED:
+    case KPK_BITS:
+    case KPK_TIME:
+      Whole("value", WholeValue(*parameter, *row));
       break;
-    case PT_INT:
-      Whole("value", ValueAs<int16_t>(*parameter));
+    case KPK_REAL:
+      Real("value", RealValue(*parameter, *row));
       break;
-    case PT_DINT:
-      Whole("value", ValueAs<int32_t>(*parameter));
-      break;
-    case PT_BYTE:
-    case PT_USINT:
-      Whole("value", ValueAs<uint8_t>(*parameter));
-      break;
-    case PT_WORD:
-    case PT_UINT:
-      Whole("value", ValueAs<uint16_t>(*parameter));
-      break;
-    case PT_DWORD:
-    case PT_UDINT:
-    case PT_TIME:
-      Whole("value", ValueAs<uint32_t>(*parameter));
-      break;
-    case PT_REAL:
-      Real("value", FloatToJson(ValueAs<float>(*parameter)));
-      break;
-    case PT_LREAL:
-      Real("value", DoubleToJson(ValueAs<double>(*parameter)));
-      break;
-    case PT_STRING:
+    case KPK_STRING:
       Text("value", parameter->GetStringValue());
       break;
-    case PT_SUBRANGE:
+    case KPK_SUBRANGE:
       if (ParameterSubRange* range = dynamic_cast<ParameterSubRange*>(parameter)) {
         Whole("lower", static_cast<int32_t>(range->GetLower()));
         Whole("upper", static_cast<int32_t>(range->GetUpper()));
       }
       Whole("value", ValueAs<int32_t>(*parameter));
       break;
-    case PT_SUBRANGE_REAL:
-      if (ParameterSubRangeReal* range = dynamic_cast<ParameterSubRangeReal*>(parameter)) {
+    case KPK_SUBRANGE_REAL:
+      if (ParameterSubRangeReal* range =
+              row->width == 4 ? dynamic_cast<ParameterSubRangeReal*>(parameter) : nullptr) {
         Real("lower", FloatToJson(range->GetLower()));
         Real("upper", FloatToJson(range->GetUpper()));
+      } else if (ParameterSubRangeLReal* wide =
+                     row->width == 8 ? dynamic_cast<ParameterSubRangeLReal*>(parameter) : nullptr) {
+        Real("lower", DoubleToJson(wide->GetLower()));
+        Real("upper", DoubleToJson(wide->GetUpper()));
       }
-      Real("value", FloatToJson(ValueAs<float>(*parameter)));
+      Real("value", RealValue(*parameter, *row));
       break;
-    case PT_SUBRANGE_LREAL:
-      if (ParameterSubRangeLReal* range = dynamic_cast<ParameterSubRangeLReal*>(parameter)) {
-        Real("lower", DoubleToJson(range->GetLower()));
-        Real("upper", DoubleToJson(range->GetUpper()));
-      }
-      Real("value", DoubleToJson(ValueAs<double>(*parameter)));
-      break;
-    case PT_ENUM:
+    case KPK_ENUM:
       if (ParameterEnum* list = dynamic_cast<ParameterEnum*>(parameter)) {
         text_.Key("entries");
         text_.Open('[');
@@ -388,7 +391,7 @@ void Writer::Parameter(ParameterDesc& desc) {
       }
       Whole("value", ValueAs<int32_t>(*parameter));
       break;
-    case PT_DEVICETABLE:
+    case KPK_DEVICETABLE:
       if (ParameterDeviceTable* table = dynamic_cast<ParameterDeviceTable*>(parameter)) {
         text_.Key("table");
         where_.push_back({"table", -1});
@@ -396,7 +399,7 @@ void Writer::Parameter(ParameterDesc& desc) {
         where_.pop_back();
       }
       break;
-    default:
+    case KPK_NONE:
       break;  // PT_NONE and codes outside 0 to 19 hold no value
   }
   text_.Close('}');
@@ -793,10 +796,12 @@ bool Builder::ReadParameter(const Json& json, const std::string& path, DeviceDes
 // Sets the stored value exactly; integers must lie in the type's range.
 bool Builder::ReadValue(const Json& json, const std::string& path, Parameter& parameter) {
   const ParameterType type = parameter.GetType();
+  const KorParamTypeInfo* row = KorParamType(type);
+  const KorParamKind kind = row ? row->kind : KPK_NONE;
   unsigned char bytes[8] = {};
   int64_t number = 0;
-  switch (type) {
-    case PT_BOOL:
+  switch (kind == KPK_SUBRANGE_REAL ? KPK_REAL : kind) {
+    case KPK_BOOL:
       if (json.is_boolean()) {
         bytes[0] = json.get<bool>() ? 1 : 0;
       } else {
@@ -804,21 +809,18 @@ bool Builder::ReadValue(const Json& json, const std::string& path, Parameter& pa
         bytes[0] = static_cast<unsigned char>(number);
       }
       break;
-    case PT_REAL:
-    case PT_SUBRANGE_REAL: {
-      float v;
-      if (!Real(json, path, &v)) return false;
-      std::memcpy(bytes, &v, 4);
+    case KPK_REAL:
+      if (row->width == 4) {
+        float v;
+        if (!Real(json, path, &v)) return false;
+        std::memcpy(bytes, &v, 4);
+      } else {
+        double v;
+        if (!LReal(json, path, &v)) return false;
+        std::memcpy(bytes, &v, 8);
+      }
       break;
-    }
-    case PT_LREAL:
-    case PT_SUBRANGE_LREAL: {
-      double v;
-      if (!LReal(json, path, &v)) return false;
-      std::memcpy(bytes, &v, 8);
-      break;
-    }
-    case PT_STRING: {
+    case KPK_STRING: {
       if (!json.is_string()) return Fail(path, "should be a text \"...\"");
       std::string text, why;
       if (!Utf8ToBytes(json.get_ref<const std::string&>(), page_, &text, &why))
