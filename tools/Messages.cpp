@@ -2,9 +2,70 @@
 // failure on standard error.
 #include "tools/Korutil.h"
 
+#include "tools/CatalogLoad.h"
+
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+bool SystemErrorIsTerminal() {
+#ifdef _WIN32
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+#else
+  return isatty(STDERR_FILENO) == 1;
+#endif
+}
+
+double SystemSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void SystemWrite(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+ProgressOps& ProgressOperations() {
+  static ProgressOps ops = {SystemErrorIsTerminal, SystemSeconds, SystemWrite};
+  return ops;
+}
+
+ProgressLine::ProgressLine(const std::string& what)
+    : m_what(what),
+      m_start(ProgressOperations().seconds()),
+      m_terminal(ProgressOperations().errorIsTerminal()) {}
+
+ProgressLine::~ProgressLine() {
+  if (m_shown) ProgressOperations().write("\r" + std::string(m_shown, ' ') + "\r");
+}
+
+void ProgressLine::Update(uint64_t done, uint64_t total) {
+  if (!m_terminal || ProgressOperations().seconds() - m_start < 1.0) return;
+  std::string text = "korutil: " + m_what + " ... ";
+  if (total > 0)
+    text += std::to_string(done >= total ? 100 : done * 100 / total) + "%";
+  else
+    text += std::to_string(done >> 20) + " MB";
+  if (text == m_last) return;
+  // A shorter text than the one shown is padded, so that nothing of the old one stays.
+  std::string line = "\r" + text;
+  if (text.size() < m_shown) line.append(m_shown - text.size(), ' ');
+  ProgressOperations().write(line);
+  if (text.size() > m_shown) m_shown = text.size();
+  m_last = text;
+}
 
 int ReportFailure(const std::string& message) {
   std::fprintf(stderr, "korutil: %s\n", message.c_str());
@@ -48,4 +109,17 @@ bool CommandLineText(const std::string& utf8, CodePage page, const std::string& 
   if (Utf8ToBytes(utf8, page, bytes, &why)) return true;
   ReportFailure(what + " \"" + utf8 + "\": " + why);
   return false;
+}
+
+bool ReadCatalogShown(const std::string& path, const FormChoice& choice, DeviceTable& table,
+                      CatalogForm* form, std::string* error) {
+  ProgressLine progress("reading " + InputName(path));
+  return ReadCatalog(path, choice, table, form, error,
+                     [&progress](uint64_t done, uint64_t total) { progress.Update(done, total); });
+}
+
+bool ReadInputShown(const std::string& path, std::string* bytes, std::string* error) {
+  ProgressLine progress("reading " + InputName(path));
+  return ReadInput(path, bytes, error,
+                   [&progress](uint64_t done, uint64_t total) { progress.Update(done, total); });
 }

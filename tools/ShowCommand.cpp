@@ -8,7 +8,7 @@ int RunShow(const ShowOptions& options) {
   DeviceTable table;
   CatalogForm form;
   std::string error;
-  if (!ReadCatalog(options.file, options.catalog.form, table, &form, &error))
+  if (!ReadCatalogShown(options.file, options.catalog.form, table, &form, &error))
     return ReportFailure(error);
   if (!options.json) return FinishOutput(TableTree(table, 0, options.catalog.page));
   OutputPieces out;
