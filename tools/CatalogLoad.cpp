@@ -1,6 +1,8 @@
 // CatalogLoad.cpp - reading a stored catalogue in whichever of its four forms it is.
 #include "tools/CatalogLoad.h"
 
+#include "tools/ImageFault.h"
+
 #include <korutil/KorSerDev.h>
 
 #include <algorithm>
@@ -265,10 +267,13 @@ std::string ImageFault(const std::string& bytes, const CatalogForm& form, size_t
         start + offset, static_cast<unsigned long>(image.size() - offset), form.swap ? 1 : 0);
     if (!end) {
       *furthest = offset;
+      if (offset == image.size())
+        return "byte " + std::to_string(offset) + ": device " + std::to_string(i) + " of " +
+               std::to_string(count) + " is missing (the file ends)";
+      const std::string field = DeviceImageFault(start, image.size(), offset, form.swap, i);
       return "byte " + std::to_string(offset) + ": device " + std::to_string(i) + " of " +
-             std::to_string(count) +
-             (offset == image.size() ? " is missing (the file ends)"
-                                     : " is malformed or truncated (it, or a table nested in it)");
+             std::to_string(count) + " is malformed or truncated" +
+             (field.empty() ? " (it, or a table nested in it)" : ": " + field);
     }
     offset = static_cast<size_t>(end - start);
   }
