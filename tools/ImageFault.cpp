@@ -1,6 +1,8 @@
 // ImageFault.cpp - where inside a device's image a checked load goes wrong, field by field.
 #include "tools/ImageFault.h"
 
+#include "tools/CodePage.h"
+
 #include <korutil/Parameter.h>
 
 #include <cstdint>
@@ -68,7 +70,7 @@ std::string DescFault(Fields fields, std::string label) {
   if (!fields.Text(&name))
     return label + ": " + At("name", at) + "has no end within the parameter's " +
            std::to_string(size) + " bytes";
-  label += " '" + name + "'";
+  label += " '" + Printable(name, CodePage::Cp1252) + "'";
   at = fields.at;
   if (!fields.Text(&comment))
     return label + ": " + At("comment", at) + "has no end within the parameter's " +
@@ -140,7 +142,7 @@ std::string DeviceImageFault(const unsigned char* image, std::size_t size, std::
     if (!fields.Text(&text))
       return label + ": " + At(kTexts[i], at) + "has no end within the device's " +
              std::to_string(deviceSize) + " bytes";
-    if (i == 0) label += " '" + text + "'";
+    if (i == 0) label += " '" + Printable(text, CodePage::Cp1252) + "'";
   }
   std::size_t at = fields.at;
   std::uint32_t count;
