@@ -2,7 +2,8 @@
 // same file: show, show --json, build and diff of a catalogue of 20,000 devices of 20
 // parameters each (about 10 MB stored). Each command's work is timed from the file's bytes
 // in memory to its output in memory (no disk, no terminal): the form detection and checked
-// load, then the tree, the JSON text, the JSON parse and new image, or the differences. The
+// load, then the tree, the JSON text (in pieces, as the command writes it), the JSON parse
+// and new image, or the differences. The
 // goal: each within 5 times the checked load (ratio 0.2 or more).
 #ifdef KORUTIL_BENCH_HAVE_TOOLS
 
@@ -146,9 +147,16 @@ void ShowJson(benchmark::State& state) {
   for (auto _ : state) {
     DeviceTable table;
     if (!Load(f.first, table)) state.SkipWithError("the catalogue did not load");
-    std::string text, error;
-    TableToJsonText(table, CodePage::Cp1252, &text, &error);
-    benchmark::DoNotOptimize(text.data());
+    // The text in pieces, as the command writes them to its output.
+    size_t length = 0;
+    const JsonSink sink = [&length](const char* data, size_t size) {
+      benchmark::DoNotOptimize(data);
+      length += size;
+      return true;
+    };
+    std::string error;
+    if (!TableToJson(table, CodePage::Cp1252, sink, &error)) state.SkipWithError("no JSON");
+    if (length != f.json.size()) state.SkipWithError("JSON of another length");
   }
 }
 

@@ -55,6 +55,11 @@ public:
   template <bool Swap, bool Wide>
   static unsigned char* SaveDevice(DeviceDescription& device, unsigned char* cursor);
 
+  // The reserved word of a table's or a description's image, as the image stores it. In
+  // line, for readers outside the library that would otherwise save a whole image for it.
+  static int Reserved(const DeviceTable& table) { return table.m_nReserved; }
+  static int Reserved(const DeviceDescription& device) { return device.m_nReserved; }
+
   // Empties a description completely, as the constructor without names makes it.
   static void Reset(DeviceDescription& device);
 

@@ -10,7 +10,7 @@
 
 int RunBuild(const BuildOptions& options) {
   std::string text, error;
-  if (!ReadInput(options.json, &text, &error)) return ReportFailure(error);
+  if (!ReadInputShown(options.json, &text, &error)) return ReportFailure(error);
   DeviceTable table;
   if (!TableFromJsonText(text, InputName(options.json), options.catalog.page, table, &error))
     return ReportFailure(error);
@@ -23,7 +23,7 @@ int RunBuild(const BuildOptions& options) {
     if (std::filesystem::is_regular_file(std::filesystem::path(options.output), ec)) {
       DeviceTable old;
       std::string ignored;
-      ReadCatalog(options.output, choice, old, &form, &ignored);
+      ReadCatalogShown(options.output, choice, old, &form, &ignored);
     }
   }
   if (choice.swap >= 0) form.swap = choice.swap == 1;

@@ -90,25 +90,25 @@ std::vector<bool> Kept(const std::vector<long>& partnerOfA) {
 
 class Differ {
 public:
-  Differ(CodePage page, std::vector<CatalogChange>* out) : page_(page), out_(out) {}
+  Differ(CodePage page, std::vector<CatalogChange>* out) : m_page(page), m_out(out) {}
 
   void Tables(DeviceTable& a, DeviceTable& b, const std::string& prefix, int depth);
 
 private:
   void Add(const std::string& path, const std::string& change, const std::string& before,
            const std::string& after) {
-    out_->push_back({path, change, before, after});
+    m_out->push_back({path, change, before, after});
   }
   void Text(const std::string& path, const char* change, const char* before, const char* after) {
     const std::string x = Bytes(before), y = Bytes(after);
-    if (x != y) Add(path, change, Printable(x, page_), Printable(y, page_));
+    if (x != y) Add(path, change, Printable(x, m_page), Printable(y, m_page));
   }
   void Devices(DeviceDescription& a, DeviceDescription& b, const std::string& path, int depth);
   void Parameters(ParameterDesc& a, ParameterDesc& b, const std::string& path, int depth);
-  std::string ValueText(Parameter& p) { return Printable(Bytes(p.GetValueText()), page_); }
+  std::string ValueText(Parameter& p) { return Printable(Bytes(p.GetValueText()), m_page); }
 
-  CodePage page_;
-  std::vector<CatalogChange>* out_;
+  CodePage m_page;
+  std::vector<CatalogChange>* m_out;
 };
 
 uint32_t Reserved(DeviceDescription& device) {
@@ -146,19 +146,19 @@ void Differ::Tables(DeviceTable& a, DeviceTable& b, const std::string& prefix, i
   for (size_t i = 0; i < countA; ++i) {
     DeviceDescription& da = *a.GetDevice(static_cast<unsigned long>(i));
     if (partnerOfA[i] < 0) {
-      Add(prefix + DeviceLabel(da, page_), "device removed", "position " + std::to_string(i), "");
+      Add(prefix + DeviceLabel(da, m_page), "device removed", "position " + std::to_string(i), "");
       continue;
     }
     const size_t j = static_cast<size_t>(partnerOfA[i]);
     DeviceDescription& db = *b.GetDevice(static_cast<unsigned long>(j));
-    const std::string path = prefix + DeviceLabel(db, page_);
+    const std::string path = prefix + DeviceLabel(db, m_page);
     if (!kept[i])
       Add(path, "device moved", "position " + std::to_string(i), "position " + std::to_string(j));
     Devices(da, db, path, depth);
   }
   for (size_t j = 0; j < countB; ++j)
     if (partnerOfB[j] < 0)
-      Add(prefix + DeviceLabel(*b.GetDevice(static_cast<unsigned long>(j)), page_), "device added",
+      Add(prefix + DeviceLabel(*b.GetDevice(static_cast<unsigned long>(j)), m_page), "device added",
           "", "position " + std::to_string(j));
 }
 
@@ -194,7 +194,7 @@ void Differ::Devices(DeviceDescription& a, DeviceDescription& b, const std::stri
   };
   std::vector<long> partnerOfA, partnerOfB;
   Pair(countA, countB, 3, key, &partnerOfA, &partnerOfB);
-  auto name = [&](ParameterDesc& p) { return path + "/" + Printable(Bytes(p.GetName()), page_); };
+  auto name = [&](ParameterDesc& p) { return path + "/" + Printable(Bytes(p.GetName()), m_page); };
   for (size_t i = 0; i < countA; ++i) {
     ParameterDesc& pa = *a.GetParameter(static_cast<unsigned long>(i));
     if (partnerOfA[i] < 0) {
@@ -258,7 +258,7 @@ void Differ::Parameters(ParameterDesc& a, ParameterDesc& b, const std::string& p
     ParameterEnum* lx = dynamic_cast<ParameterEnum*>(x);
     ParameterEnum* ly = dynamic_cast<ParameterEnum*>(y);
     if (lx && ly) {
-      const std::string ex = EntriesText(*lx, page_), ey = EntriesText(*ly, page_);
+      const std::string ex = EntriesText(*lx, m_page), ey = EntriesText(*ly, m_page);
       if (ex != ey) Add(path, "entries", ex, ey);
     }
   }

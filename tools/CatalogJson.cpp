@@ -7,6 +7,10 @@
 
 #include <korutil/KorFrame.h>
 
+#include "device/DeviceAccess.h"
+#include "param/ParamTypes.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
@@ -22,28 +26,12 @@ namespace {
 // ---------------------------------------------------------------------------------------
 // Reserved words: carried by images only, so they are read from and written into images.
 
-uint32_t ReadWord(const std::vector<unsigned char>& image, size_t offset) {
-  uint32_t word = 0;
-  if (image.size() >= offset + 4) std::memcpy(&word, image.data() + offset, 4);
-  return word;
+uint32_t TableReserved(const DeviceTable& table) {
+  return static_cast<uint32_t>(KorDeviceAccess::Reserved(table));
 }
 
-uint32_t TableReserved(DeviceTable& table) {
-  std::vector<unsigned char> image(table.GetSize());
-  table.Save(image.data(), 0);
-  return ReadWord(image, 0);  // the table image starts with its reserved word
-}
-
-uint32_t DeviceReserved(DeviceDescription& device) {
-  // Most device images are short: those are saved on the stack.
-  const unsigned long size = device.GetSize();
-  unsigned char small[4096];
-  std::vector<unsigned char> large(size > sizeof small ? size : 0);
-  unsigned char* image = size > sizeof small ? large.data() : small;
-  device.Save(image, 0);
-  uint32_t word = 0;
-  if (size >= 8) std::memcpy(&word, image + 4, 4);  // after the 4-byte size field
-  return word;
+uint32_t DeviceReserved(const DeviceDescription& device) {
+  return static_cast<uint32_t>(KorDeviceAccess::Reserved(device));
 }
 
 template <typename Object>
@@ -65,6 +53,28 @@ T ValueAs(Parameter& parameter) {
   T value;
   std::memcpy(&value, bytes, sizeof value);
   return value;
+}
+
+// A whole-number value of the row's width, signed or not as its kind says.
+int64_t WholeValue(Parameter& parameter, const KorParamTypeInfo& row) {
+  const bool sign = row.kind == KPK_SIGNED;
+  switch (row.width) {
+    case 1:
+      return sign ? int64_t{ValueAs<int8_t>(parameter)} : int64_t{ValueAs<uint8_t>(parameter)};
+    case 2:
+      return sign ? int64_t{ValueAs<int16_t>(parameter)} : int64_t{ValueAs<uint16_t>(parameter)};
+    default:
+      return sign ? int64_t{ValueAs<int32_t>(parameter)} : int64_t{ValueAs<uint32_t>(parameter)};
+  }
+}
+
+std::string FloatToJson(float value);
+std::string DoubleToJson(double value);
+
+// A floating-point value of the row's width as JSON text.
+std::string RealValue(Parameter& parameter, const KorParamTypeInfo& row) {
+  return row.width == 4 ? FloatToJson(ValueAs<float>(parameter))
+                        : DoubleToJson(ValueAs<double>(parameter));
 }
 
 // The shortest decimal of `text` (from std::to_chars) as a JSON number: ".0" added to a
@@ -112,279 +122,326 @@ std::string DoubleToJson(double value) {
 }
 
 // JSON text written straight from the objects, laid out as nlohmann's dump(2) lays it out
-// (two spaces a level, "key": value), without building a document first.
+// (two spaces a level, "key": value), without building a document first. The text goes
+// into `out` through a cursor: `out` is kept larger than the text and cut to it by Flush.
 class JsonText {
 public:
-  explicit JsonText(std::string& out) : out_(out) {}
+  // With a `sink`, the text goes to it in pieces of about kPiece bytes, `out` holding the
+  // piece in making; without one, `out` receives the whole text.
+  JsonText(std::string& out, const JsonSink* sink) : m_out(out), m_sink(sink) {
+    m_used = m_out.size();
+    m_out.resize(m_used + kPiece + kRoom);
+  }
+
+  static const size_t kPiece = size_t(1) << 16;
+
+  // Cuts `out` to the text written; with a sink, hands the piece to it and starts the next.
+  // False once the sink has refused a piece.
+  bool Flush() {
+    m_out.resize(m_used);
+    if (m_sink) {
+      if (!m_refused && m_used > 0) m_refused = !(*m_sink)(m_out.data(), m_used);
+      m_used = 0;
+      m_out.resize(kPiece + kRoom);
+    }
+    return !m_refused;
+  }
 
   void Open(char bracket) {
-    out_ += bracket;
-    first_.push_back(true);
+    Put(bracket);
+    m_first.push_back(1);
   }
   void Close(char bracket) {
-    const bool empty = first_.back();
-    first_.pop_back();
+    const bool empty = m_first.back() != 0;
+    m_first.pop_back();
     if (!empty) NewLine();
-    out_ += bracket;
+    Put(bracket);
   }
-  // Starts the next member of an object: "key": (the value follows).
+  // Starts the next member of an object: "key": (the value follows). Keys need no escapes.
   void Key(const char* key) {
     Next();
-    out_ += '"';
-    out_ += key;
-    out_ += "\": ";
+    const size_t length = std::strlen(key);
+    char* at = Room(length + 4);
+    at[0] = '"';
+    std::memcpy(at + 1, key, length);
+    std::memcpy(at + 1 + length, "\": ", 3);
+    m_used += length + 4;
   }
   // Starts the next element of an array.
   void Item() { Next(); }
 
-  void String(const std::string& utf8) {
-    out_ += '"';
-    for (char c : utf8) {
-      const unsigned char byte = static_cast<unsigned char>(c);
-      switch (c) {
+  void String(const char* utf8, size_t length) {
+    // At most six bytes for each byte (\u00XX), and the quotes.
+    char* const start = Room(6 * length + 2);
+    char* at = start;
+    *at++ = '"';
+    for (size_t i = 0; i < length; ++i) {
+      const unsigned char byte = static_cast<unsigned char>(utf8[i]);
+      if (byte >= 0x20 && byte != '"' && byte != '\\') {
+        *at++ = static_cast<char>(byte);
+        continue;
+      }
+      *at++ = '\\';
+      switch (byte) {
         case '"':
-          out_ += "\\\"";
-          break;
         case '\\':
-          out_ += "\\\\";
+          *at++ = static_cast<char>(byte);
           break;
         case '\b':
-          out_ += "\\b";
+          *at++ = 'b';
           break;
         case '\f':
-          out_ += "\\f";
+          *at++ = 'f';
           break;
         case '\n':
-          out_ += "\\n";
+          *at++ = 'n';
           break;
         case '\r':
-          out_ += "\\r";
+          *at++ = 'r';
           break;
         case '\t':
-          out_ += "\\t";
+          *at++ = 't';
           break;
-        default:
-          if (byte < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-            out_ += escape;
-          } else {
-            out_ += c;
-          }
+        default: {
+          static const char kHex[] = "0123456789abcdef";
+          const char escape[5] = {'u', '0', '0', kHex[byte >> 4], kHex[byte & 15]};
+          std::memcpy(at, escape, 5);
+          at += 5;
+        }
       }
     }
-    out_ += '"';
+    *at++ = '"';
+    m_used += static_cast<size_t>(at - start);
   }
+  void String(const std::string& utf8) { String(utf8.data(), utf8.size()); }
   void Number(int64_t value) {
-    char text[24];
-    const int length = std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-    out_.append(text, static_cast<size_t>(length));
+    char* at = Room(24);
+    m_used += static_cast<size_t>(std::to_chars(at, at + 24, value).ptr - at);
   }
-  void Raw(const char* text) { out_ += text; }
+  void Raw(const char* text, size_t length) {
+    std::memcpy(Room(length), text, length);
+    m_used += length;
+  }
+  void Raw(const char* text) { Raw(text, std::strlen(text)); }
   // A value's JSON text as it stands (made by FloatToJson/DoubleToJson).
-  void Raw(const std::string& text) { out_ += text; }
+  void Raw(const std::string& text) { Raw(text.data(), text.size()); }
 
 private:
+  static const size_t kRoom = 4096;  // kept free past a piece, so most writes need no check
+
+  // Room for `length` more bytes at the cursor.
+  char* Room(size_t length) {
+    if (m_used + length > m_out.size()) m_out.resize(std::max(2 * m_out.size(), m_used + length));
+    return &m_out[m_used];
+  }
+  void Put(char c) { *Room(1) = c, ++m_used; }
   void NewLine() {
-    out_ += '\n';
-    out_.append(2 * first_.size(), ' ');
+    const size_t length = 1 + 2 * m_first.size();
+    char* at = Room(length);
+    at[0] = '\n';
+    std::memset(at + 1, ' ', length - 1);
+    m_used += length;
   }
   void Next() {
-    if (!first_.back()) out_ += ',';
-    first_.back() = false;
+    if (m_sink && m_used >= kPiece) Flush();
+    if (!m_first.back()) Put(',');
+    m_first.back() = 0;
     NewLine();
   }
 
-  std::string& out_;
-  std::vector<bool> first_;  // per open level: nothing written into it yet
+  std::string& m_out;
+  size_t m_used = 0;  // bytes of `out` written
+  const JsonSink* m_sink;
+  bool m_refused = false;
+  std::vector<char> m_first;  // per open level: nothing written into it yet
+};
+
+// One step of the place being written, for messages: "devices[3]." or "table.".
+struct Step {
+  const char* key;
+  long index;  // -1: a member, not a list element
 };
 
 // Writes texts in UTF-8 from the code page; remembers the first text that does not convert,
 // with its place.
 class Writer {
 public:
-  Writer(CodePage page, std::string* out, std::string* error)
-      : page_(page), text_(*out), error_(error) {}
+  Writer(CodePage page, std::string* out, const JsonSink* sink, std::string* error)
+      : m_page(page), m_text(*out, sink), m_error(error) {}
 
-  bool ok() const { return ok_; }
+  bool ok() const { return m_ok; }
+  JsonText& text() { return m_text; }
 
   void Table(DeviceTable& table);
 
 private:
   void Text(const char* key, const char* bytes) {
-    text_.Key(key);
-    std::string why;
-    utf8_.clear();
-    if (!BytesToUtf8(bytes ? bytes : "", page_, &utf8_, &why) && ok_) {
-      std::string place;
-      for (const std::string& step : where_) place += step;
-      *error_ = place + key + ": " + why;
-      ok_ = false;
+    m_text.Key(key);
+    if (!bytes) bytes = "";
+    // Bytes below 0x80 are the same in every code page and in UTF-8: written as they are.
+    const char* end = bytes;
+    while (*end && static_cast<unsigned char>(*end) < 0x80) ++end;
+    if (!*end) {
+      m_text.String(bytes, static_cast<size_t>(end - bytes));
+      return;
     }
-    text_.String(utf8_);
+    std::string why;
+    m_utf8.clear();
+    if (!BytesToUtf8(bytes, m_page, &m_utf8, &why) && m_ok) {
+      *m_error = Place() + key + ": " + why;
+      m_ok = false;
+    }
+    m_text.String(m_utf8);
+  }
+  std::string Place() const {
+    std::string place;
+    for (const Step& step : m_where)
+      place += step.index < 0 ? std::string(step.key) + "."
+                              : std::string(step.key) + "[" + std::to_string(step.index) + "].";
+    return place;
   }
   void Whole(const char* key, int64_t value) {
-    text_.Key(key);
-    text_.Number(value);
+    m_text.Key(key);
+    m_text.Number(value);
   }
   void Real(const char* key, const std::string& value) {
-    text_.Key(key);
-    text_.Raw(value);
+    m_text.Key(key);
+    m_text.Raw(value);
   }
   void Parameter(ParameterDesc& desc);
   void Device(DeviceDescription& device);
 
-  CodePage page_;
-  JsonText text_;
-  std::string* error_;
-  bool ok_ = true;
-  std::string utf8_;                // reused for every text
-  std::vector<std::string> where_;  // the place being written, for messages
+  CodePage m_page;
+  JsonText m_text;
+  std::string* m_error;
+  bool m_ok = true;
+  std::string m_utf8;         // reused for every text that needs converting
+  std::vector<Step> m_where;  // the place being written, for messages
 };
 
 void Writer::Parameter(ParameterDesc& desc) {
-  text_.Open('{');
+  m_text.Open('{');
   Whole("id", static_cast<int32_t>(desc.GetId()));
   Text("name", desc.GetName());
   Text("comment", desc.GetComment());
   ::Parameter* parameter = desc.GetParameter();
   const int type = desc.GetType();
-  text_.Key("type");
+  m_text.Key("type");
   if (type >= PT_NONE && type <= PT_DEVICETABLE)
-    text_.String(TypeName(type));
+    m_text.String(TypeName(type));
   else
-    text_.Number(type);
-  switch (parameter ? type : PT_NONE) {
-    case PT_BOOL: {
+    m_text.Number(type);
+  const KorParamTypeInfo* row = parameter ? KorParamType(type) : nullptr;
+  switch (row ? row->kind : KPK_NONE) {
+    case KPK_BOOL: {
       const uint8_t byte = ValueAs<uint8_t>(*parameter);
-      text_.Key("value");
+      m_text.Key("value");
       if (byte <= 1)
-        text_.Raw(byte ? "true" : "false");
+        m_text.Raw(byte ? "true" : "false");
       else
-        text_.Number(byte);
+        m_text.Number(byte);
       break;
     }
-    case PT_SINT:
-      Whole("value", ValueAs<int8_t>(*parameter));
+    case KPK_SIGNED:
+    case KPK_UNSIGNED:
+    case KPK_BITS:
+    case KPK_TIME:
+      Whole("value", WholeValue(*parameter, *row));
       break;
-    case PT_INT:
-      Whole("value", ValueAs<int16_t>(*parameter));
+    case KPK_REAL:
+      Real("value", RealValue(*parameter, *row));
       break;
-    case PT_DINT:
-      Whole("value", ValueAs<int32_t>(*parameter));
-      break;
-    case PT_BYTE:
-    case PT_USINT:
-      Whole("value", ValueAs<uint8_t>(*parameter));
-      break;
-    case PT_WORD:
-    case PT_UINT:
-      Whole("value", ValueAs<uint16_t>(*parameter));
-      break;
-    case PT_DWORD:
-    case PT_UDINT:
-    case PT_TIME:
-      Whole("value", ValueAs<uint32_t>(*parameter));
-      break;
-    case PT_REAL:
-      Real("value", FloatToJson(ValueAs<float>(*parameter)));
-      break;
-    case PT_LREAL:
-      Real("value", DoubleToJson(ValueAs<double>(*parameter)));
-      break;
-    case PT_STRING:
+    case KPK_STRING:
       Text("value", parameter->GetStringValue());
       break;
-    case PT_SUBRANGE:
+    case KPK_SUBRANGE:
       if (ParameterSubRange* range = dynamic_cast<ParameterSubRange*>(parameter)) {
         Whole("lower", static_cast<int32_t>(range->GetLower()));
         Whole("upper", static_cast<int32_t>(range->GetUpper()));
       }
       Whole("value", ValueAs<int32_t>(*parameter));
       break;
-    case PT_SUBRANGE_REAL:
-      if (ParameterSubRangeReal* range = dynamic_cast<ParameterSubRangeReal*>(parameter)) {
+    case KPK_SUBRANGE_REAL:
+      if (ParameterSubRangeReal* range =
+              row->width == 4 ? dynamic_cast<ParameterSubRangeReal*>(parameter) : nullptr) {
         Real("lower", FloatToJson(range->GetLower()));
         Real("upper", FloatToJson(range->GetUpper()));
+      } else if (ParameterSubRangeLReal* wide =
+                     row->width == 8 ? dynamic_cast<ParameterSubRangeLReal*>(parameter) : nullptr) {
+        Real("lower", DoubleToJson(wide->GetLower()));
+        Real("upper", DoubleToJson(wide->GetUpper()));
       }
-      Real("value", FloatToJson(ValueAs<float>(*parameter)));
+      Real("value", RealValue(*parameter, *row));
       break;
-    case PT_SUBRANGE_LREAL:
-      if (ParameterSubRangeLReal* range = dynamic_cast<ParameterSubRangeLReal*>(parameter)) {
-        Real("lower", DoubleToJson(range->GetLower()));
-        Real("upper", DoubleToJson(range->GetUpper()));
-      }
-      Real("value", DoubleToJson(ValueAs<double>(*parameter)));
-      break;
-    case PT_ENUM:
+    case KPK_ENUM:
       if (ParameterEnum* list = dynamic_cast<ParameterEnum*>(parameter)) {
-        text_.Key("entries");
-        text_.Open('[');
+        m_text.Key("entries");
+        m_text.Open('[');
         for (unsigned long i = 0; i < list->GetCount(); ++i) {
           EnumVal* entry = list->GetValue(i);
-          where_.push_back("entries[" + std::to_string(i) + "].");
-          text_.Item();
-          text_.Open('{');
+          m_where.push_back({"entries", static_cast<long>(i)});
+          m_text.Item();
+          m_text.Open('{');
           Whole("value", static_cast<int32_t>(entry->GetValue()));
           Text("text", entry->GetString());
-          text_.Close('}');
-          where_.pop_back();
+          m_text.Close('}');
+          m_where.pop_back();
         }
-        text_.Close(']');
+        m_text.Close(']');
       }
       Whole("value", ValueAs<int32_t>(*parameter));
       break;
-    case PT_DEVICETABLE:
+    case KPK_DEVICETABLE:
       if (ParameterDeviceTable* table = dynamic_cast<ParameterDeviceTable*>(parameter)) {
-        text_.Key("table");
-        where_.push_back("table.");
+        m_text.Key("table");
+        m_where.push_back({"table", -1});
         Table(*table->GetDeviceTable());
-        where_.pop_back();
+        m_where.pop_back();
       }
       break;
-    default:
+    case KPK_NONE:
       break;  // PT_NONE and codes outside 0 to 19 hold no value
   }
-  text_.Close('}');
+  m_text.Close('}');
 }
 
 void Writer::Device(DeviceDescription& device) {
-  text_.Open('{');
+  m_text.Open('{');
   Text("name", device.GetName());
   Text("project", device.GetProjectName());
   Text("instance", device.GetInstanceName());
   Text("info", device.GetInfoText());
-  text_.Key("guid");
-  text_.String(GuidToText(device.GetGUID()));
+  m_text.Key("guid");
+  m_text.String(GuidToText(device.GetGUID()));
   Whole("flags", static_cast<uint32_t>(device.GetFlags()));
   Whole("address", static_cast<uint32_t>(device.GetAddress()));
   Whole("dwords", static_cast<uint32_t>(device.GetNumOfDWords()));
   if (const uint32_t reserved = DeviceReserved(device)) Whole("reserved", reserved);
-  text_.Key("parameters");
-  text_.Open('[');
+  m_text.Key("parameters");
+  m_text.Open('[');
   for (unsigned long i = 0; i < device.GetCount(); ++i) {
-    where_.push_back("parameters[" + std::to_string(i) + "].");
-    text_.Item();
+    m_where.push_back({"parameters", static_cast<long>(i)});
+    m_text.Item();
     Parameter(*device.GetParameter(i));
-    where_.pop_back();
+    m_where.pop_back();
   }
-  text_.Close(']');
-  text_.Close('}');
+  m_text.Close(']');
+  m_text.Close('}');
 }
 
 void Writer::Table(DeviceTable& table) {
-  text_.Open('{');
+  m_text.Open('{');
   if (const uint32_t reserved = TableReserved(table)) Whole("reserved", reserved);
-  text_.Key("devices");
-  text_.Open('[');
+  m_text.Key("devices");
+  m_text.Open('[');
   for (unsigned long i = 0; i < table.GetCount(); ++i) {
-    where_.push_back("devices[" + std::to_string(i) + "].");
-    text_.Item();
+    m_where.push_back({"devices", static_cast<long>(i)});
+    m_text.Item();
     Device(*table.GetDevice(i));
-    where_.pop_back();
+    m_where.pop_back();
   }
-  text_.Close(']');
-  text_.Close('}');
+  m_text.Close(']');
+  m_text.Close('}');
 }
 
 // ---------------------------------------------------------------------------------------
@@ -392,14 +449,14 @@ void Writer::Table(DeviceTable& table) {
 
 class Builder {
 public:
-  Builder(CodePage page, std::string* error) : page_(page), error_(error) {}
+  Builder(CodePage page, std::string* error) : m_page(page), m_error(error) {}
 
   bool ReadTable(const Json& json, const std::string& path, DeviceTable& table, int depth);
   bool ReadDevice(const Json& json, const std::string& path, DeviceTable& table, int depth);
 
 private:
   bool Fail(const std::string& path, const std::string& what) {
-    *error_ = (path.empty() ? std::string("top level") : path) + ": " + what;
+    *m_error = (path.empty() ? std::string("top level") : path) + ": " + what;
     return false;
   }
 
@@ -464,7 +521,7 @@ private:
     const Json& json = parent[key];
     if (!json.is_string()) return Fail(Member(path, key), "should be a text \"...\"");
     std::string why;
-    if (!Utf8ToBytes(json.get_ref<const std::string&>(), page_, bytes, &why))
+    if (!Utf8ToBytes(json.get_ref<const std::string&>(), m_page, bytes, &why))
       return Fail(Member(path, key), why);
     return true;
   }
@@ -525,8 +582,8 @@ private:
                      int depth);
   bool ReadValue(const Json& json, const std::string& path, Parameter& parameter);
 
-  CodePage page_;
-  std::string* error_;
+  CodePage m_page;
+  std::string* m_error;
 };
 
 // Deeper nesting than the library's checked load accepts would give a file that cannot be
@@ -739,10 +796,12 @@ bool Builder::ReadParameter(const Json& json, const std::string& path, DeviceDes
 // Sets the stored value exactly; integers must lie in the type's range.
 bool Builder::ReadValue(const Json& json, const std::string& path, Parameter& parameter) {
   const ParameterType type = parameter.GetType();
+  const KorParamTypeInfo* row = KorParamType(type);
+  const KorParamKind kind = row ? row->kind : KPK_NONE;
   unsigned char bytes[8] = {};
   int64_t number = 0;
-  switch (type) {
-    case PT_BOOL:
+  switch (kind == KPK_SUBRANGE_REAL ? KPK_REAL : kind) {
+    case KPK_BOOL:
       if (json.is_boolean()) {
         bytes[0] = json.get<bool>() ? 1 : 0;
       } else {
@@ -750,24 +809,21 @@ bool Builder::ReadValue(const Json& json, const std::string& path, Parameter& pa
         bytes[0] = static_cast<unsigned char>(number);
       }
       break;
-    case PT_REAL:
-    case PT_SUBRANGE_REAL: {
-      float v;
-      if (!Real(json, path, &v)) return false;
-      std::memcpy(bytes, &v, 4);
+    case KPK_REAL:
+      if (row->width == 4) {
+        float v;
+        if (!Real(json, path, &v)) return false;
+        std::memcpy(bytes, &v, 4);
+      } else {
+        double v;
+        if (!LReal(json, path, &v)) return false;
+        std::memcpy(bytes, &v, 8);
+      }
       break;
-    }
-    case PT_LREAL:
-    case PT_SUBRANGE_LREAL: {
-      double v;
-      if (!LReal(json, path, &v)) return false;
-      std::memcpy(bytes, &v, 8);
-      break;
-    }
-    case PT_STRING: {
+    case KPK_STRING: {
       if (!json.is_string()) return Fail(path, "should be a text \"...\"");
       std::string text, why;
-      if (!Utf8ToBytes(json.get_ref<const std::string&>(), page_, &text, &why))
+      if (!Utf8ToBytes(json.get_ref<const std::string&>(), m_page, &text, &why))
         return Fail(path, why);
       parameter.SetStringValue(&text[0]);
       return true;
@@ -803,10 +859,29 @@ bool TableToJsonText(DeviceTable& table, CodePage page, std::string* text, std::
   // The text runs to about six times the image; room reserved and not written takes no
   // memory, and growing a text of tens of megabytes would copy it several times.
   text->reserve(static_cast<size_t>(table.GetSize()) * 8 + 4096);
-  Writer writer(page, text, error);
+  Writer writer(page, text, nullptr, error);
   writer.Table(table);
-  *text += '\n';
+  writer.text().Raw("\n", 1);
+  writer.text().Flush();
   return writer.ok();
+}
+
+bool TableToJson(DeviceTable& table, CodePage page, const JsonSink& sink, std::string* error) {
+  std::string piece;
+  if (page == CodePage::Utf8) {
+    // Only UTF-8 texts can fail to convert: they are checked before anything is sent.
+    const JsonSink discard = [](const char*, size_t) { return true; };
+    Writer check(page, &piece, &discard, error);
+    check.Table(table);
+    if (!check.ok()) return false;
+    piece.clear();
+  }
+  Writer writer(page, &piece, &sink, error);
+  writer.Table(table);
+  writer.text().Raw("\n", 1);
+  if (!writer.ok()) return false;
+  error->clear();
+  return writer.text().Flush();
 }
 
 bool TableFromJson(const Json& json, CodePage page, DeviceTable& table, std::string* error) {
@@ -823,10 +898,10 @@ namespace {
 class DeviceStream : public nlohmann::json_sax<Json> {
 public:
   DeviceStream(const std::string& text, Builder& builder, DeviceTable& table, std::string* error)
-      : text_(text), builder_(builder), table_(table), error_(error) {}
+      : m_text(text), m_builder(builder), m_table(table), m_error(error) {}
 
-  const Json& Top() const { return top_; }
-  bool Failed() const { return failed_; }
+  const Json& Top() const { return m_top; }
+  bool Failed() const { return m_failed; }
 
   bool null() override { return Put(Json(nullptr)); }
   bool boolean(bool value) override { return Put(Json(value)); }
@@ -838,8 +913,8 @@ public:
   bool start_object(std::size_t) override { return Open(Json::object()); }
   bool start_array(std::size_t) override { return Open(Json::array()); }
   bool key(string_t& key) override {
-    key_ = &(*stack_.back())[key];
-    devicesKey_ = stack_.size() == 1 && key == "devices";
+    m_key = &(*m_stack.back())[key];
+    m_devicesKey = m_stack.size() == 1 && key == "devices";
     return true;
   }
   bool end_object() override { return Close(); }
@@ -853,14 +928,14 @@ public:
       const std::string number =
           open != std::string::npos && close > open ? why.substr(open + 1, close - open - 1) : "";
       const size_t at = position >= number.size() ? position - number.size() : 0;
-      *error_ = "is not valid JSON: the number " + (number.empty() ? "" : number + " ") + "at " +
-                TextPlace(at) + " is beyond the range of a double";
+      *m_error = "is not valid JSON: the number " + (number.empty() ? "" : number + " ") + "at " +
+                 TextPlace(at) + " is beyond the range of a double";
     } else {
       const size_t tag = why.find("] ");
       if (why.compare(0, 1, "[") == 0 && tag != std::string::npos) why.erase(0, tag + 2);
-      *error_ = "is not valid JSON: " + why;
+      *m_error = "is not valid JSON: " + why;
     }
-    failed_ = true;
+    m_failed = true;
     return false;
   }
 
@@ -868,8 +943,8 @@ private:
   // The line and column of byte `offset`, counted from 1.
   std::string TextPlace(size_t offset) const {
     size_t line = 1, column = 1;
-    for (size_t i = 0; i < offset && i < text_.size(); ++i) {
-      if (text_[i] == '\n')
+    for (size_t i = 0; i < offset && i < m_text.size(); ++i) {
+      if (m_text[i] == '\n')
         ++line, column = 1;
       else
         ++column;
@@ -878,20 +953,22 @@ private:
   }
 
   // Whether the value now starting is an element of the top table's device list.
-  bool InDeviceList() const { return devices_ && stack_.size() == 2 && stack_.back() == devices_; }
+  bool InDeviceList() const {
+    return m_devices && m_stack.size() == 2 && m_stack.back() == m_devices;
+  }
 
   Json* Place(Json value) {
-    if (stack_.empty()) {
-      top_ = std::move(value);
-      return &top_;
+    if (m_stack.empty()) {
+      m_top = std::move(value);
+      return &m_top;
     }
-    Json& parent = *stack_.back();
+    Json& parent = *m_stack.back();
     if (parent.is_array()) {
       parent.push_back(std::move(value));
       return &parent.back();
     }
-    *key_ = std::move(value);
-    return key_;
+    *m_key = std::move(value);
+    return m_key;
   }
 
   bool Put(Json value) {
@@ -901,45 +978,45 @@ private:
   }
   bool Open(Json value) {
     if (InDeviceList()) {
-      device_ = std::move(value);
-      stack_.push_back(&device_);
+      m_device = std::move(value);
+      m_stack.push_back(&m_device);
       return true;
     }
     Json* opened = Place(std::move(value));
-    if (stack_.size() == 1 && devicesKey_ && opened->is_array()) devices_ = opened;
-    devicesKey_ = false;
-    stack_.push_back(opened);
+    if (m_stack.size() == 1 && m_devicesKey && opened->is_array()) m_devices = opened;
+    m_devicesKey = false;
+    m_stack.push_back(opened);
     return true;
   }
   bool Close() {
-    const bool device = stack_.back() == &device_ && stack_.size() == 3;
-    if (stack_.back() == devices_) devices_ = nullptr;  // later keys may move it
-    stack_.pop_back();
+    const bool device = m_stack.back() == &m_device && m_stack.size() == 3;
+    if (m_stack.back() == m_devices) m_devices = nullptr;  // later keys may move it
+    m_stack.pop_back();
     if (!device) return true;
-    const bool read = Device(device_);
-    device_ = Json();
+    const bool read = Device(m_device);
+    m_device = Json();
     return read;
   }
   bool Device(const Json& json) {
-    if (!builder_.ReadDevice(json, "devices[" + std::to_string(index_++) + "]", table_, 1)) {
-      failed_ = true;
+    if (!m_builder.ReadDevice(json, "devices[" + std::to_string(m_index++) + "]", m_table, 1)) {
+      m_failed = true;
       return false;
     }
     return true;
   }
 
-  const std::string& text_;
-  Builder& builder_;
-  DeviceTable& table_;
-  std::string* error_;
-  Json top_;                  // the document without the top table's devices
-  Json device_;               // the device being read
-  std::vector<Json*> stack_;  // the open objects and arrays, innermost last
-  Json* key_ = nullptr;       // where the value after a key goes
-  Json* devices_ = nullptr;   // the top table's device list, kept empty
-  bool devicesKey_ = false;   // the value coming is the top object's "devices"
-  unsigned long index_ = 0;   // the next device's position in the list
-  bool failed_ = false;
+  const std::string& m_text;
+  Builder& m_builder;
+  DeviceTable& m_table;
+  std::string* m_error;
+  Json m_top;                  // the document without the top table's devices
+  Json m_device;               // the device being read
+  std::vector<Json*> m_stack;  // the open objects and arrays, innermost last
+  Json* m_key = nullptr;       // where the value after a key goes
+  Json* m_devices = nullptr;   // the top table's device list, kept empty
+  bool m_devicesKey = false;   // the value coming is the top object's "devices"
+  unsigned long m_index = 0;   // the next device's position in the list
+  bool m_failed = false;
 };
 
 }  // namespace

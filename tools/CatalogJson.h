@@ -18,6 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 using Json = nlohmann::ordered_json;
@@ -26,6 +28,15 @@ using Json = nlohmann::ordered_json;
 // straight from the objects. False with *error (naming the place) only when a text is not
 // valid in `page` (utf8).
 bool TableToJsonText(DeviceTable& table, CodePage page, std::string* text, std::string* error);
+
+// Receives a JSON text piece by piece, in order; false refuses the piece and stops the text.
+using JsonSink = std::function<bool(const char* data, std::size_t size)>;
+
+// The same text handed to `sink` in pieces of some tens of kilobytes as it is written, so
+// that it is never held whole. False with *error (naming the place) when a text is not
+// valid in `page`, which is found before any piece is sent; false with *error empty when
+// the sink refused a piece.
+bool TableToJson(DeviceTable& table, CodePage page, const JsonSink& sink, std::string* error);
 
 // Fills the empty `table` from `json`. On bad input returns false and sets *error to one
 // line naming the place, e.g. "devices[0].parameters[1].value: 300 is out of range for

@@ -1,8 +1,11 @@
 // CatalogLoad.cpp - reading a stored catalogue in whichever of its four forms it is.
 #include "tools/CatalogLoad.h"
 
+#include "tools/ImageFault.h"
+
 #include <korutil/KorSerDev.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -24,21 +27,23 @@ std::string Reason(int error) { return std::generic_category().message(error); }
 
 // Reads to the end of `in`, into a buffer of `expected` bytes first (the file's size, when
 // known), growing it only for more.
-bool ReadStream(std::FILE* in, std::string* bytes, size_t expected = 0) {
+bool ReadStream(std::FILE* in, std::string* bytes, size_t expected, const ReadProgress& progress) {
+  // Read in pieces, so that a long read can say how far it has come.
+  const size_t kPiece = size_t(4) << 20;
   bytes->resize(expected > 0 ? expected + 1 : size_t(1) << 16);
   size_t filled = 0;
   for (;;) {
     if (filled == bytes->size()) bytes->resize(bytes->size() * 2);
-    const size_t got = std::fread(&(*bytes)[filled], 1, bytes->size() - filled, in);
+    const size_t want = std::min(bytes->size() - filled, kPiece);
+    const size_t got = std::fread(&(*bytes)[filled], 1, want, in);
     filled += got;
     if (got == 0) break;
+    if (progress) progress(filled, expected);
   }
   bytes->resize(filled);
   return !std::ferror(in);
 }
 
-// Loads `bytes` in one form; true only when the image fills them exactly. *used is where
-// the image ended (0 when it did not load). The checked load only reads the image.
 bool LoadsWhole(const std::string& bytes, bool swap, DeviceTable& table, size_t* used) {
   unsigned char* start = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
   unsigned char* end = table.LoadChecked(start, static_cast<unsigned long>(bytes.size()), swap);
@@ -75,10 +80,11 @@ std::string FormOptions(const CatalogForm& form) {
 
 std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-bool ReadInput(const std::string& path, std::string* bytes, std::string* error) {
+bool ReadInput(const std::string& path, std::string* bytes, std::string* error,
+               const ReadProgress& progress) {
   bytes->clear();
   if (path == "-") {
-    if (!ReadStream(stdin, bytes)) {
+    if (!ReadStream(stdin, bytes, 0, progress)) {
       *error = "standard input: cannot read it (" + Reason(errno) + ")";
       return false;
     }
@@ -106,7 +112,7 @@ bool ReadInput(const std::string& path, std::string* bytes, std::string* error) 
     *error = path + ": cannot open it for reading (" + Reason(errno ? errno : ENOENT) + ")";
     return false;
   }
-  const bool read = ReadStream(in, bytes, static_cast<size_t>(size));
+  const bool read = ReadStream(in, bytes, static_cast<size_t>(size), progress);
   const int reason = errno;
   std::fclose(in);
   if (!read) {
@@ -220,9 +226,9 @@ bool LoadCatalog(const std::string& bytes, const std::string& name, const FormCh
 }
 
 bool ReadCatalog(const std::string& path, const FormChoice& choice, DeviceTable& table,
-                 CatalogForm* form, std::string* error) {
+                 CatalogForm* form, std::string* error, const ReadProgress& progress) {
   std::string bytes;
-  if (!ReadInput(path, &bytes, error)) return false;
+  if (!ReadInput(path, &bytes, error, progress)) return false;
   return LoadCatalog(bytes, InputName(path), choice, table, form, error);
 }
 
@@ -261,10 +267,13 @@ std::string ImageFault(const std::string& bytes, const CatalogForm& form, size_t
         start + offset, static_cast<unsigned long>(image.size() - offset), form.swap ? 1 : 0);
     if (!end) {
       *furthest = offset;
+      if (offset == image.size())
+        return "byte " + std::to_string(offset) + ": device " + std::to_string(i) + " of " +
+               std::to_string(count) + " is missing (the file ends)";
+      const std::string field = DeviceImageFault(start, image.size(), offset, form.swap, i);
       return "byte " + std::to_string(offset) + ": device " + std::to_string(i) + " of " +
-             std::to_string(count) +
-             (offset == image.size() ? " is missing (the file ends)"
-                                     : " is malformed or truncated (it, or a table nested in it)");
+             std::to_string(count) + " is malformed or truncated" +
+             (field.empty() ? " (it, or a table nested in it)" : ": " + field);
     }
     offset = static_cast<size_t>(end - start);
   }

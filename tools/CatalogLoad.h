@@ -6,14 +6,21 @@
 
 #include <korutil/Device.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
+
+// Told how far a long read has come: `done` of `total` bytes (`total` 0 when unknown).
+using ReadProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
 // "standard input" for "-", else the path itself: the name messages give an input.
 std::string InputName(const std::string& path);
 
 // All bytes of the file at `path`, or of standard input for "-". False with a one-line
 // *error naming the file and the system's reason (no such file, permission, a folder, ...).
-bool ReadInput(const std::string& path, std::string* bytes, std::string* error);
+// `progress`, when given, is told after each piece of a few megabytes.
+bool ReadInput(const std::string& path, std::string* bytes, std::string* error,
+               const ReadProgress& progress = ReadProgress());
 
 // Loads `bytes` with the library's checked load in the forms `choice` allows, and keeps the
 // one form whose image fills the bytes exactly (when two forms give the same catalogue, as
@@ -24,7 +31,8 @@ bool LoadCatalog(const std::string& bytes, const std::string& name, const FormCh
 
 // ReadInput, then LoadCatalog.
 bool ReadCatalog(const std::string& path, const FormChoice& choice, DeviceTable& table,
-                 CatalogForm* form, std::string* error);
+                 CatalogForm* form, std::string* error,
+                 const ReadProgress& progress = ReadProgress());
 
 // The bytes as stored in `form`: `image` scrambled when form.encoded, unchanged otherwise.
 // Scrambling is its own inverse only through a device, so this also unscrambles.

@@ -10,7 +10,7 @@
 
 int RunCheck(const CheckOptions& options) {
   std::string bytes, error;
-  if (!ReadInput(options.file, &bytes, &error)) return ReportFailure(error);
+  if (!ReadInputShown(options.file, &bytes, &error)) return ReportFailure(error);
   const std::string name = InputName(options.file);
   DeviceTable table;
   CatalogForm form;
@@ -25,7 +25,7 @@ int RunCheck(const CheckOptions& options) {
 
 int RunInfo(const CheckOptions& options) {
   std::string bytes, error;
-  if (!ReadInput(options.file, &bytes, &error)) return ReportFailure(error);
+  if (!ReadInputShown(options.file, &bytes, &error)) return ReportFailure(error);
   const std::string name = InputName(options.file);
   DeviceTable table;
   CatalogForm form;

@@ -10,8 +10,8 @@ int RunDiff(const DiffOptions& options) {
   DeviceTable first, second;
   CatalogForm form;
   std::string error;
-  if (!ReadCatalog(options.first, options.catalog.form, first, &form, &error) ||
-      !ReadCatalog(options.second, options.catalog.form, second, &form, &error))
+  if (!ReadCatalogShown(options.first, options.catalog.form, first, &form, &error) ||
+      !ReadCatalogShown(options.second, options.catalog.form, second, &form, &error))
     return ReportFailure(error);
   const std::vector<CatalogChange> changes = DiffCatalogs(first, second, options.catalog.page);
   const int code = changes.empty() ? KORUTIL_EXIT_OK : KORUTIL_EXIT_FAILED;

@@ -44,7 +44,7 @@ int RunExport(const ExportOptions& options) {
   DeviceTable table;
   CatalogForm form;
   std::string error;
-  if (!ReadCatalog(options.file, options.catalog.form, table, &form, &error))
+  if (!ReadCatalogShown(options.file, options.catalog.form, table, &form, &error))
     return ReportFailure(error);
   const CodePage page = options.catalog.page;
   const bool tsv = options.tsv;

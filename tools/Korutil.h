@@ -8,6 +8,10 @@
 #include "tools/CatalogForm.h"
 #include "tools/CodePage.h"
 
+#include <korutil/Device.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -90,6 +94,55 @@ int ReportFailure(const std::string& message);
 // "standard output: ..." with the system's reason and returns KORUTIL_EXIT_FAILED; else
 // returns `code`.
 int FinishOutput(const std::string& text, int code = KORUTIL_EXIT_OK);
+
+// What the progress line needs of the system, replaceable by tests: whether standard error
+// is a terminal, a clock in seconds that only goes forward, and the writing of its text.
+struct ProgressOps {
+  bool (*errorIsTerminal)();
+  double (*seconds)();
+  void (*write)(const std::string& text);
+};
+// The operations in use; the program's own until a test replaces them.
+ProgressOps& ProgressOperations();
+
+// "korutil: reading big.bin ... 45%" on standard error, rewritten in place with \r, for a
+// run that has taken over a second; never when standard error is not a terminal. Cleared
+// when the run ends (the destructor), so that the next line starts clean.
+class ProgressLine {
+public:
+  explicit ProgressLine(const std::string& what);
+  ~ProgressLine();
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  // `done` of `total` (a percentage; with `total` 0, the megabytes done).
+  void Update(uint64_t done, uint64_t total);
+
+private:
+  std::string m_what;
+  double m_start;
+  bool m_terminal;
+  size_t m_shown = 0;  // length of the text on the line; 0 while nothing is shown
+  std::string m_last;  // the text on the line
+};
+
+// ReadCatalog and ReadInput (CatalogLoad.h) with a progress line "reading FILE".
+bool ReadCatalogShown(const std::string& path, const FormChoice& choice, DeviceTable& table,
+                      CatalogForm* form, std::string* error);
+bool ReadInputShown(const std::string& path, std::string* bytes, std::string* error);
+
+// Standard output written piece by piece, for results too large to hold whole. Put sends a
+// piece and is false once a write has failed; Finish flushes and, after a failed or short
+// write, reports it as FinishOutput does.
+class OutputPieces {
+public:
+  bool Put(const char* data, size_t size);
+  int Finish(int code = KORUTIL_EXIT_OK);
+
+private:
+  size_t m_written = 0;
+  int m_reason = 0;  // errno of the first failed write; 0 while all went out
+};
 
 // Converts a text given on the command line or in a list (UTF-8) to catalogue bytes. False
 // after reporting which text and why.

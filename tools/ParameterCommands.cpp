@@ -66,7 +66,7 @@ bool ReadAssignment(const GetOptions& options, const std::string& text, const st
 
 bool ReadAssignmentList(const SetOptions& options, std::vector<Assignment>* list) {
   std::string text, error;
-  if (!ReadInput(options.from, &text, &error)) {
+  if (!ReadInputShown(options.from, &text, &error)) {
     ReportFailure(error);
     return false;
   }
@@ -103,7 +103,7 @@ int RunGet(const GetOptions& options) {
   DeviceTable table;
   CatalogForm form;
   std::string error;
-  if (!ReadCatalog(options.file, options.catalog.form, table, &form, &error))
+  if (!ReadCatalogShown(options.file, options.catalog.form, table, &form, &error))
     return ReportFailure(error);
   FoundParameter found;
   if (!FindParameter(table, path, options.catalog.page, &found, &error))
@@ -144,7 +144,7 @@ int RunSet(const SetOptions& options) {
   DeviceTable table;
   CatalogForm form;
   std::string error;
-  if (!ReadCatalog(target.file, target.catalog.form, table, &form, &error))
+  if (!ReadCatalogShown(target.file, target.catalog.form, table, &form, &error))
     return ReportFailure(error);
 
   // Every assignment is checked before anything changes; one refusal writes nothing.

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
+#include "param/ParamAccess.h"
 #include "param/ParamTypes.h"
 
 unsigned int ValueWidth(ParameterType type) {
@@ -14,18 +14,10 @@ unsigned int ValueWidth(ParameterType type) {
 }
 
 void ReadValueBytes(Parameter& parameter, unsigned char bytes[8]) {
+  // The value storage holds the value in the machine's byte order, as the base image does.
+  const uint64_t storage = KorParamAccess::Value<uint64_t>(parameter);
   std::memset(bytes, 0, 8);
-  const unsigned int width = ValueWidth(parameter.GetType());
-  if (width == 0) return;
-  // The value follows the 4-byte type code in every parameter class's image. Most images are
-  // short (an enumeration's holds its entries too): those are saved on the stack.
-  const unsigned long size = parameter.GetSize();
-  if (size < 4 + width) return;
-  unsigned char small[256];
-  std::vector<unsigned char> large(size > sizeof small ? size : 0);
-  unsigned char* image = size > sizeof small ? large.data() : small;
-  parameter.Save(image, 0);
-  std::memcpy(bytes, image + 4, width);
+  std::memcpy(bytes, &storage, ValueWidth(parameter.GetType()));
 }
 
 void WriteValueBytes(Parameter& parameter, const unsigned char bytes[8]) {

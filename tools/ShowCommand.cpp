@@ -8,11 +8,12 @@ int RunShow(const ShowOptions& options) {
   DeviceTable table;
   CatalogForm form;
   std::string error;
-  if (!ReadCatalog(options.file, options.catalog.form, table, &form, &error))
+  if (!ReadCatalogShown(options.file, options.catalog.form, table, &form, &error))
     return ReportFailure(error);
   if (!options.json) return FinishOutput(TableTree(table, 0, options.catalog.page));
-  std::string text;
-  if (!TableToJsonText(table, options.catalog.page, &text, &error))
+  OutputPieces out;
+  const JsonSink sink = [&out](const char* data, size_t size) { return out.Put(data, size); };
+  if (!TableToJson(table, options.catalog.page, sink, &error) && !error.empty())
     return ReportFailure(InputName(options.file) + ": " + error);
-  return FinishOutput(text);
+  return out.Finish();
 }
