@@ -173,8 +173,10 @@ inline bool KorStringAppendInPlace(KorString::StringAlloc* block, const char* te
 }
 
 // Appends the zero-terminated `text` in place when `block` is long, its length is known,
-// `text` lies outside the block and fits; false (the text unchanged) otherwise. Short texts
-// are measured while they are copied, longer ones by strlen and copied by memcpy.
+// `text` lies outside the block, has fewer than 32 characters and fits; false (the text
+// unchanged) otherwise. The text is measured while it is copied, and nothing here calls out,
+// so an append that fits costs no call and no saved registers; longer texts take the
+// general path, which measures them with strlen and copies them with memcpy.
 inline bool KorStringAppendTextInPlace(KorString::StringAlloc* block, const char* text) {
   std::uint32_t capacity;
   unsigned char* trailer = KorStringTrailer(block, capacity);
@@ -191,23 +193,17 @@ inline bool KorStringAppendTextInPlace(KorString::StringAlloc* block, const char
   char* out = data + length;
   const std::size_t room = capacity - 1 - length;  // characters that still fit
   const std::size_t head = room < 32 ? room : 32;
-  std::size_t count = 0;
-  for (; count < head; ++count) {
+  for (std::size_t count = 0; count < head; ++count) {
     const char c = text[count];
     out[count] = c;
-    if (c == 0) break;
-  }
-  if (count == head) {
-    count += std::strlen(text + count);
-    if (count > room) {
-      out[0] = 0;  // back to the text as it was
-      return false;
+    if (c == 0) {
+      length += static_cast<std::uint32_t>(count);
+      std::memcpy(trailer + 2, &length, sizeof length);
+      return true;
     }
-    std::memcpy(out + head, text + head, count - head + 1);
   }
-  length += static_cast<std::uint32_t>(count);
-  std::memcpy(trailer + 2, &length, sizeof length);
-  return true;
+  out[0] = 0;  // too long or no room: back to the text as it was
+  return false;
 }
 
 // Records `length` as the text length of `block` after an edit; nothing for a short block
