@@ -190,7 +190,8 @@ TEST(TextLength, AppendsUpToTheLastByteOfTheCapacity) {
   for (std::size_t length : {0u, 21u, 40u, 59u}) {
     for (std::size_t extra : {0u, 1u}) {
       const std::size_t room = capacity - 1 - length;
-      for (std::size_t count : {room, room + extra, std::size_t{1}, std::size_t{33}}) {
+      for (std::size_t count : {room, room + extra, std::size_t{1}, std::size_t{31},
+                                std::size_t{32}, std::size_t{33}}) {
         SCOPED_TRACE(std::to_string(length) + " + " + std::to_string(count));
         KorString s(capacity);
         s.SetText(std::string(length, 'o').c_str());
