@@ -59,7 +59,7 @@ int KorString::Splice(const char* text, unsigned long count, unsigned long at, i
   if (keep && GrowLong(m_pBlock, length, text, count)) {
     if (m_pBlock) {
       char* grown = GetStringData(m_pBlock);
-      std::memmove(grown + at + count, grown + at, length - at);
+      if (at < length) std::memmove(grown + at + count, grown + at, length - at);
       std::memcpy(grown + at, text, count);
       grown[total] = 0;
       KorStringStoreLength(m_pBlock, total);
