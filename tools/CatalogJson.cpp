@@ -21,6 +21,18 @@
 #include <cctype>
 #include <vector>
 
+// Whitespace and plain runs of strings are skipped 16 bytes at a time where SSE2 is there
+// for sure. Those loads may read past the text's end within its last aligned 16 bytes, which
+// address checkers report, so their builds read byte by byte.
+#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__has_feature)
+#if !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer)
+#define RAPIDJSON_SSE2
+#endif
+#else
+#define RAPIDJSON_SSE2
+#endif
+#endif
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
@@ -1040,9 +1052,10 @@ public:
     return Put(node);
   }
   bool String(const char* text, rapidjson::SizeType length, bool) {
-    return Put(Chars(text, length));
+    return Utf8(text, length) && Put(Chars(text, length));
   }
   bool Key(const char* text, rapidjson::SizeType length, bool) {
+    if (!Utf8(text, length)) return false;
     m_devicesKey = m_frames.size() == 1 && m_frames[0].object && length == 7 &&
                    std::memcmp(text, "devices", 7) == 0;
     m_pending.push_back(Chars(text, length));
@@ -1110,7 +1123,9 @@ private:
     const std::string copy(text, length);
     const double real = std::strtod(copy.c_str(), nullptr);
     if (!std::isfinite(real)) {
-      const size_t at = m_stream.Tell() >= length ? m_stream.Tell() - length : 0;
+      // The reader reports a number with its stream at the number's start or its end.
+      size_t at = m_stream.Tell();
+      if (m_text.compare(at, length, text, length) != 0 && at >= length) at -= length;
       *m_error = "is not valid JSON: the number " + copy + " at " + TextPlace(at) +
                  " is beyond the range of a double";
       m_failed = true;
@@ -1119,6 +1134,42 @@ private:
     node->kind = JsonNode::kReal;
     node->real = real;
     return true;
+  }
+
+  // Whether the bytes of a string are well-formed UTF-8 (shortest forms, no surrogates, at
+  // most U+10FFFF); else the error names the place where the string ends.
+  bool Utf8(const char* text, size_t length) {
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* const end = at + length;
+    while (at != end) {
+      const unsigned char lead = *at++;
+      if (lead < 0x80) continue;
+      int more;
+      unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+      if (lead >= 0xC2 && lead <= 0xDF) {
+        more = 1;
+      } else if (lead >= 0xE0 && lead <= 0xEF) {
+        more = 2;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+      } else if (lead >= 0xF0 && lead <= 0xF4) {
+        more = 3;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+      } else {
+        return BadUtf8();
+      }
+      if (end - at < more || *at < low || *at > high) return BadUtf8();
+      for (++at; --more > 0; ++at)
+        if ((*at & 0xC0) != 0x80) return BadUtf8();
+    }
+    return true;
+  }
+  bool BadUtf8() {
+    *m_error = "is not valid JSON: parse error at " + TextPlace(m_stream.Tell()) +
+               ": the string that ends there is not valid UTF-8";
+    m_failed = true;
+    return false;
   }
 
   bool InDeviceList() const { return m_frames.size() == 2 && m_frames[1].devices; }
@@ -1210,8 +1261,8 @@ bool TableFromJsonText(const std::string& text, CodePage page, DeviceTable& tabl
   rapidjson::StringStream stream(text.c_str());
   JsonEvents events(text, stream, page, table, error);
   rapidjson::Reader reader;
-  const unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag |
-                          rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
+  // Strings are checked for UTF-8 as they arrive, faster than the reader's own check.
+  const unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
   reader.Parse<kFlags>(stream, events);
   if (events.Failed()) return false;
   // The reader stops at a NUL byte as at the end: one before the end is refused too.
