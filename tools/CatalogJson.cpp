@@ -18,8 +18,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
+#include <cctype>
 #include <vector>
+
+// Whitespace and plain runs of strings are skipped 16 bytes at a time where SSE2 is there
+// for sure. Those loads may read past the text's end within its last aligned 16 bytes, which
+// address checkers report, so their builds read byte by byte.
+#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__has_feature)
+#if !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer)
+#define RAPIDJSON_SSE2
+#endif
+#else
+#define RAPIDJSON_SSE2
+#endif
+#endif
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
 
 namespace {
 
@@ -445,93 +460,199 @@ void Writer::Table(DeviceTable& table) {
 }
 
 // ---------------------------------------------------------------------------------------
-// JSON to object. Every reader names the place of a fault in *error and returns false.
+// JSON to object. The text is read as events (RapidJSON's reader) into a compact tree of
+// nodes; each device of the top table is built as soon as its text is complete and its
+// nodes are dropped, so the whole document is never held. Numbers keep their text until
+// read, so that they convert exactly as strtod would.
+
+// One JSON value. Object members are a key node (a string) followed by the value node.
+struct JsonNode {
+  enum Kind : unsigned char { kNull, kBool, kSigned, kUnsigned, kReal, kString, kArray, kObject };
+  Kind kind;
+  bool truth;  // of kBool
+  union {
+    int64_t whole;   // kSigned
+    uint64_t count;  // kUnsigned
+    double real;     // kReal
+    struct {
+      uint32_t at, length;  // kString: bytes in the text store; kArray/kObject: child nodes
+    } span;
+  };
+};
+
+// Where a value lies in the document, as a chain of steps kept on the stack; written out
+// only for a message.
+struct Place {
+  const Place* parent;  // null for the top level
+  const char* key;      // a member's key; null for a list element
+  size_t index;
+};
+
+Place Member(const Place& place, const char* key) { return {&place, key, 0}; }
+Place Element(const Place& place, size_t index) { return {&place, nullptr, index}; }
+
+void AppendPlace(const Place& place, std::string* out) {
+  if (!place.parent) return;
+  AppendPlace(*place.parent, out);
+  if (place.key) {
+    if (!out->empty()) *out += '.';
+    *out += place.key;
+  } else {
+    *out += '[' + std::to_string(place.index) + ']';
+  }
+}
+
+// The nodes and texts of values read so far.
+class JsonStore {
+public:
+  const JsonNode& Child(const JsonNode& node, size_t i) const { return m_nodes[node.span.at + i]; }
+  size_t Size(const JsonNode& node) const { return node.span.length; }  // of kArray
+  size_t Members(const JsonNode& node) const { return node.span.length / 2; }
+  const char* Chars(const JsonNode& node) const { return m_chars.data() + node.span.at; }
+  std::string Text(const JsonNode& node) const {
+    return std::string(Chars(node), node.span.length);
+  }
+  bool Is(const JsonNode& key, const char* name) const {
+    const size_t length = std::strlen(name);
+    return key.span.length == length && std::memcmp(Chars(key), name, length) == 0;
+  }
+  // The members of `object` by key in one pass: slots[i] is the value of keys[i] (the last
+  // one when a key repeats), null when absent. False when a key is not among `keys`.
+  template <size_t N>
+  bool Collect(const JsonNode& object, const char* const (&keys)[N],
+               const JsonNode* (&slots)[N]) const {
+    std::fill(slots, slots + N, nullptr);
+    bool known = true;
+    for (size_t m = 0; m < Members(object); ++m) {
+      const JsonNode& key = Child(object, 2 * m);
+      size_t i = 0;
+      while (i < N && !Is(key, keys[i])) ++i;
+      if (i == N)
+        known = false;
+      else
+        slots[i] = &Child(object, 2 * m + 1);
+    }
+    return known;
+  }
+
+protected:
+  std::vector<JsonNode> m_nodes;  // children of finished arrays and objects, side by side
+  std::string m_chars;            // string and key bytes
+};
 
 class Builder {
 public:
-  Builder(CodePage page, std::string* error) : m_page(page), m_error(error) {}
+  Builder(CodePage page, const JsonStore& store, std::string* error)
+      : m_page(page), m_store(store), m_error(error) {}
 
-  bool ReadTable(const Json& json, const std::string& path, DeviceTable& table, int depth);
-  bool ReadDevice(const Json& json, const std::string& path, DeviceTable& table, int depth);
+  bool ReadTable(const JsonNode& json, const Place& path, DeviceTable& table, int depth);
+  bool ReadDevice(const JsonNode& json, const Place& path, DeviceTable& table, int depth);
 
 private:
-  bool Fail(const std::string& path, const std::string& what) {
-    *m_error = (path.empty() ? std::string("top level") : path) + ": " + what;
+  bool Fail(const Place& path, const std::string& what) {
+    std::string place;
+    AppendPlace(path, &place);
+    *m_error = (place.empty() ? std::string("top level") : place) + ": " + what;
     return false;
   }
 
-  static std::string Member(const std::string& path, const char* key) {
-    return path.empty() ? key : path + "." + key;
-  }
-
   // Refuses keys other than `keys`: a misspelt key would otherwise be ignored silently.
-  bool OnlyKeys(const Json& json, const std::string& path, const std::string& what,
-                std::initializer_list<const char*> keys) {
-    for (auto item = json.begin(); item != json.end(); ++item) {
+  template <size_t N>
+  bool OnlyKeys(const JsonNode& json, const Place& path, const char* what,
+                const char* const (&keys)[N]) {
+    for (size_t i = 0; i < m_store.Members(json); ++i) {
+      const JsonNode& key = m_store.Child(json, 2 * i);
       bool known = false;
-      for (const char* key : keys) known = known || item.key() == key;
+      for (const char* name : keys) known = known || m_store.Is(key, name);
       if (!known) {
         std::string list;
-        for (const char* key : keys) list += (list.empty() ? "" : ", ") + std::string(key);
-        return Fail(Member(path, item.key().c_str()),
-                    "is not a key of " + what + " (" + list + ")");
+        for (const char* name : keys) list += (list.empty() ? "" : ", ") + std::string(name);
+        const std::string text = m_store.Text(key);
+        return Fail(Member(path, text.c_str()),
+                    std::string("is not a key of ") + what + " (" + list + ")");
       }
     }
     return true;
   }
 
-  bool Object(const Json& json, const std::string& path) {
-    return json.is_object() || Fail(path, "should be an object { ... }");
+  bool Object(const JsonNode& json, const Place& path) {
+    return json.kind == JsonNode::kObject || Fail(path, "should be an object { ... }");
+  }
+
+  // A number as JSON writes it, for messages.
+  static std::string NumberText(const JsonNode& json) {
+    if (json.kind == JsonNode::kSigned) return std::to_string(json.whole);
+    if (json.kind == JsonNode::kUnsigned) return std::to_string(json.count);
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, json.real).ptr);
+  }
+
+  static bool IsNumber(const JsonNode& json) {
+    return json.kind == JsonNode::kSigned || json.kind == JsonNode::kUnsigned ||
+           json.kind == JsonNode::kReal;
+  }
+  static double RealOf(const JsonNode& json) {
+    return json.kind == JsonNode::kSigned     ? static_cast<double>(json.whole)
+           : json.kind == JsonNode::kUnsigned ? static_cast<double>(json.count)
+                                              : json.real;
   }
 
   // An integer within [low, high].
-  bool Integer(const Json& json, const std::string& path, int64_t low, int64_t high,
+  bool Integer(const JsonNode& json, const Place& path, int64_t low, int64_t high,
                const char* range, int64_t* value) {
-    if (!json.is_number_integer())
-      return Fail(path, "should be a whole number (" + std::string(range) + ")");
-    if (json.is_number_unsigned()) {
-      const uint64_t u = json.get<uint64_t>();
-      if (u > static_cast<uint64_t>(high))
-        return Fail(path, json.dump() + " is out of range (" + range + ")");
-      *value = static_cast<int64_t>(u);
+    if (json.kind == JsonNode::kUnsigned) {
+      if (json.count > static_cast<uint64_t>(high))
+        return Fail(path, NumberText(json) + " is out of range (" + range + ")");
+      *value = static_cast<int64_t>(json.count);
+    } else if (json.kind == JsonNode::kSigned) {
+      *value = json.whole;
     } else {
-      *value = json.get<int64_t>();
+      return Fail(path, "should be a whole number (" + std::string(range) + ")");
     }
     if (*value < low || *value > high)
-      return Fail(path, json.dump() + " is out of range (" + range + ")");
+      return Fail(path, NumberText(json) + " is out of range (" + range + ")");
     return true;
   }
 
-  bool Word(const Json& parent, const char* key, const std::string& path, uint32_t* value) {
+  bool Word(const JsonNode* json, const char* key, const Place& path, uint32_t* value) {
     *value = 0;
-    if (!parent.contains(key)) return true;
+    if (!json) return true;
     int64_t v;
-    if (!Integer(parent[key], Member(path, key), 0, 0xFFFFFFFFll, "0..4294967295", &v))
-      return false;
+    if (!Integer(*json, Member(path, key), 0, 0xFFFFFFFFll, "0..4294967295", &v)) return false;
     *value = static_cast<uint32_t>(v);
     return true;
   }
 
-  // A text member; absent gives `present` false.
-  bool TextMember(const Json& parent, const char* key, const std::string& path, std::string* bytes,
-                  bool* present) {
-    *present = parent.contains(key);
-    bytes->clear();
-    if (!*present) return true;
-    const Json& json = parent[key];
-    if (!json.is_string()) return Fail(Member(path, key), "should be a text \"...\"");
+  // A text in the code page's bytes.
+  bool Text(const JsonNode& json, const Place& path, std::string* bytes) {
+    if (json.kind != JsonNode::kString) return Fail(path, "should be a text \"...\"");
+    const char* chars = m_store.Chars(json);
+    const size_t length = json.span.length;
+    // Bytes below 0x80 are the same in every code page and in UTF-8, and hold no NUL here.
+    size_t plain = 0;
+    while (plain < length && static_cast<unsigned char>(chars[plain]) - 1u < 0x7Fu) ++plain;
+    if (plain == length) {
+      bytes->assign(chars, length);
+      return true;
+    }
     std::string why;
-    if (!Utf8ToBytes(json.get_ref<const std::string&>(), m_page, bytes, &why))
-      return Fail(Member(path, key), why);
+    if (!Utf8ToBytes(std::string(chars, length), m_page, bytes, &why)) return Fail(path, why);
     return true;
   }
 
+  // A text member `key` with value `json`; absent (null) gives `present` false.
+  bool TextMember(const JsonNode* json, const char* key, const Place& path, std::string* bytes,
+                  bool* present) {
+    *present = json != nullptr;
+    bytes->clear();
+    return !json || Text(*json, Member(path, key), bytes);
+  }
+
   // "16#" followed by exactly `digits` hexadecimal digits.
-  static bool Bits(const std::string& text, int digits, uint64_t* bits) {
-    if (text.size() != static_cast<size_t>(3 + digits) || text.compare(0, 3, "16#") != 0)
-      return false;
+  static bool Bits(const char* text, size_t length, int digits, uint64_t* bits) {
+    if (length != static_cast<size_t>(3 + digits) || std::memcmp(text, "16#", 3) != 0) return false;
     uint64_t value = 0;
-    for (size_t i = 3; i < text.size(); ++i) {
+    for (size_t i = 3; i < length; ++i) {
       const char c = text[i];
       int digit;
       if (c >= '0' && c <= '9')
@@ -548,188 +669,220 @@ private:
     return true;
   }
 
-  bool Real(const Json& json, const std::string& path, float* value) {
-    if (json.is_string()) {
+  bool Real(const JsonNode& json, const Place& path, float* value) {
+    if (json.kind == JsonNode::kString) {
       uint64_t bits;
-      if (!Bits(json.get_ref<const std::string&>(), 8, &bits))
+      if (!Bits(m_store.Chars(json), json.span.length, 8, &bits))
         return Fail(path, "should be a number, or \"16#\" and 8 hexadecimal digits of its bits");
       const uint32_t word = static_cast<uint32_t>(bits);
       std::memcpy(value, &word, 4);
       return true;
     }
-    if (!json.is_number()) return Fail(path, "should be a number");
-    const double number = json.get<double>();
+    if (!IsNumber(json)) return Fail(path, "should be a number");
+    const double number = RealOf(json);
     if (std::fabs(number) > FLT_MAX)
-      return Fail(path, json.dump() + " is beyond the range of REAL");
+      return Fail(path, NumberText(json) + " is beyond the range of REAL");
     *value = static_cast<float>(number);
     return true;
   }
 
-  bool LReal(const Json& json, const std::string& path, double* value) {
-    if (json.is_string()) {
+  bool LReal(const JsonNode& json, const Place& path, double* value) {
+    if (json.kind == JsonNode::kString) {
       uint64_t bits;
-      if (!Bits(json.get_ref<const std::string&>(), 16, &bits))
+      if (!Bits(m_store.Chars(json), json.span.length, 16, &bits))
         return Fail(path, "should be a number, or \"16#\" and 16 hexadecimal digits of its bits");
       std::memcpy(value, &bits, 8);
       return true;
     }
-    if (!json.is_number()) return Fail(path, "should be a number");
-    *value = json.get<double>();
+    if (!IsNumber(json)) return Fail(path, "should be a number");
+    *value = RealOf(json);
     return true;
   }
 
-  bool ReadParameter(const Json& json, const std::string& path, DeviceDescription& device,
-                     int depth);
-  bool ReadValue(const Json& json, const std::string& path, Parameter& parameter);
+  bool ReadParameter(const JsonNode& json, const Place& path, DeviceDescription& device, int depth);
+  bool ReadValue(const JsonNode& json, const Place& path, Parameter& parameter);
 
   CodePage m_page;
+  const JsonStore& m_store;
   std::string* m_error;
+  // Reused for every parameter, so that reading one allocates nothing for its texts.
+  std::string m_name, m_comment, m_text;
 };
 
 // Deeper nesting than the library's checked load accepts would give a file that cannot be
 // read back.
 const int kMaxDepth = 32;
 
-bool Builder::ReadTable(const Json& json, const std::string& path, DeviceTable& table, int depth) {
-  if (!Object(json, path) || !OnlyKeys(json, path, "a device table", {"reserved", "devices"}))
+bool Builder::ReadTable(const JsonNode& json, const Place& path, DeviceTable& table, int depth) {
+  static const char* const kKeys[] = {"reserved", "devices"};
+  const JsonNode* slots[2];
+  if (!Object(json, path) ||
+      (!m_store.Collect(json, kKeys, slots) && !OnlyKeys(json, path, "a device table", kKeys)))
     return false;
   if (depth > kMaxDepth)
     return Fail(path, "device tables nest deeper than " + std::to_string(kMaxDepth) + " levels");
   uint32_t reserved;
-  if (!Word(json, "reserved", path, &reserved)) return false;
-  if (json.contains("devices")) {
-    const Json& devices = json["devices"];
-    const std::string where = Member(path, "devices");
-    if (!devices.is_array()) return Fail(where, "should be a list [ ... ]");
-    for (size_t i = 0; i < devices.size(); ++i)
-      if (!ReadDevice(devices[i], where + "[" + std::to_string(i) + "]", table, depth))
-        return false;
+  if (!Word(slots[0], "reserved", path, &reserved)) return false;
+  if (const JsonNode* devices = slots[1]) {
+    const Place where = Member(path, "devices");
+    if (devices->kind != JsonNode::kArray) return Fail(where, "should be a list [ ... ]");
+    for (size_t i = 0; i < m_store.Size(*devices); ++i)
+      if (!ReadDevice(m_store.Child(*devices, i), Element(where, i), table, depth)) return false;
   }
   SetReserved(table, 0, reserved);
   return true;
 }
 
-bool Builder::ReadDevice(const Json& json, const std::string& path, DeviceTable& table, int depth) {
-  if (!Object(json, path) || !OnlyKeys(json, path, "a device",
-                                       {"name", "project", "instance", "info", "guid", "flags",
-                                        "address", "dwords", "reserved", "parameters"}))
+bool Builder::ReadDevice(const JsonNode& json, const Place& path, DeviceTable& table, int depth) {
+  static const char* const kKeys[] = {"name",  "project", "instance", "info",     "guid",
+                                      "flags", "address", "dwords",   "reserved", "parameters"};
+  const JsonNode* slots[10];
+  if (!Object(json, path) ||
+      (!m_store.Collect(json, kKeys, slots) && !OnlyKeys(json, path, "a device", kKeys)))
     return false;
+  // Texts of nested devices are read after this device's texts are used.
   std::string name, project, instance, info;
   bool hasName, hasProject, hasInstance, hasInfo;
-  if (!TextMember(json, "name", path, &name, &hasName) ||
-      !TextMember(json, "project", path, &project, &hasProject) ||
-      !TextMember(json, "instance", path, &instance, &hasInstance) ||
-      !TextMember(json, "info", path, &info, &hasInfo))
+  if (!TextMember(slots[0], "name", path, &name, &hasName) ||
+      !TextMember(slots[1], "project", path, &project, &hasProject) ||
+      !TextMember(slots[2], "instance", path, &instance, &hasInstance) ||
+      !TextMember(slots[3], "info", path, &info, &hasInfo))
     return false;
-  DeviceDescription device(hasName ? &name[0] : nullptr, hasProject ? &project[0] : nullptr,
-                           hasInstance ? &instance[0] : nullptr);
-  if (hasInfo) device.SetInfoText(&info[0]);
-
-  if (json.contains("guid")) {
-    const Json& text = json["guid"];
-    if (!text.is_string()) return Fail(Member(path, "guid"), "should be a GUID text \"{...}\"");
-    std::string copy = text.get<std::string>();
-    GUID guid = {};
+  GUID guid = {};
+  if (const JsonNode* text = slots[4]) {
+    const Place where = Member(path, "guid");
+    if (text->kind != JsonNode::kString) return Fail(where, "should be a GUID text \"{...}\"");
+    std::string copy = m_store.Text(*text);
     if (!KorUtilStringToGUID(&copy[0], &guid))
-      return Fail(Member(path, "guid"),
-                  "\"" + copy + "\" is not a GUID: " + GuidRefusalReason(copy));
-    device.SetGUID(guid);
+      return Fail(where, "\"" + copy + "\" is not a GUID: " + GuidRefusalReason(copy));
   }
   uint32_t flags, address, dwords, reserved;
-  if (!Word(json, "flags", path, &flags) || !Word(json, "address", path, &address) ||
-      !Word(json, "dwords", path, &dwords) || !Word(json, "reserved", path, &reserved))
+  if (!Word(slots[5], "flags", path, &flags) || !Word(slots[6], "address", path, &address) ||
+      !Word(slots[7], "dwords", path, &dwords) || !Word(slots[8], "reserved", path, &reserved))
     return false;
-  device.SetFlags(flags, 1);
-  device.SetAddress(address);
-  device.SetNumOfDWords(dwords);
 
-  if (json.contains("parameters")) {
-    const Json& parameters = json["parameters"];
-    const std::string where = Member(path, "parameters");
-    if (!parameters.is_array()) return Fail(where, "should be a list [ ... ]");
-    for (size_t i = 0; i < parameters.size(); ++i)
-      if (!ReadParameter(parameters[i], where + "[" + std::to_string(i) + "]", device, depth))
+  // The device is added first and filled where the table keeps it: adding a finished one
+  // would copy every parameter again.
+  DeviceDescription shell(hasName ? &name[0] : nullptr, hasProject ? &project[0] : nullptr,
+                          hasInstance ? &instance[0] : nullptr);
+  DeviceDescription* device = table.GetDevice(table.AddDevice(&shell));
+  if (!device) return Fail(path, "no memory left for the device");
+  if (hasInfo) device->SetInfoText(&info[0]);
+  if (slots[4]) device->SetGUID(guid);
+  device->SetFlags(flags, 1);
+  device->SetAddress(address);
+  device->SetNumOfDWords(dwords);
+
+  if (const JsonNode* parameters = slots[9]) {
+    const Place where = Member(path, "parameters");
+    if (parameters->kind != JsonNode::kArray) return Fail(where, "should be a list [ ... ]");
+    for (size_t i = 0; i < m_store.Size(*parameters); ++i)
+      if (!ReadParameter(m_store.Child(*parameters, i), Element(where, i), *device, depth))
         return false;
   }
-  SetReserved(device, 4, reserved);  // after the 4-byte size field
-  table.AddDevice(&device);
+  SetReserved(*device, 4, reserved);  // after the 4-byte size field
   return true;
 }
 
-bool Builder::ReadParameter(const Json& json, const std::string& path, DeviceDescription& device,
+// The keys of a parameter, and which of them each kind of parameter carries besides id,
+// name, comment and type.
+const char* const kParameterKeys[] = {"id",    "name",  "comment", "type", "lower",
+                                      "upper", "value", "entries", "table"};
+const char* const kRangeKeys[] = {"id", "name", "comment", "type", "lower", "upper", "value"};
+const char* const kEnumKeys[] = {"id", "name", "comment", "type", "entries", "value"};
+const char* const kTableKeys[] = {"id", "name", "comment", "type", "table"};
+const char* const kValueKeys[] = {"id", "name", "comment", "type", "value"};
+const char* const kBareKeys[] = {"id", "name", "comment", "type"};
+enum { kId, kName, kComment, kType, kLower, kUpper, kValue, kEntries, kTable };
+const unsigned kRangeSlots = 1u << kLower | 1u << kUpper | 1u << kValue;
+const unsigned kEnumSlots = 1u << kEntries | 1u << kValue;
+const unsigned kTableSlots = 1u << kTable;
+const unsigned kValueSlots = 1u << kValue;
+
+bool Builder::ReadParameter(const JsonNode& json, const Place& path, DeviceDescription& device,
                             int depth) {
   if (!Object(json, path)) return false;
-  if (!json.contains("type"))
+  const JsonNode* slots[9];
+  const bool known = m_store.Collect(json, kParameterKeys, slots);
+  const JsonNode* typeJson = slots[kType];
+  if (!typeJson)
     return Fail(path, "has no \"type\" (BOOL, SINT, INT, DINT, ..., ENUM, DEVICETABLE)");
-  const Json& typeJson = json["type"];
   int64_t type = -1;
-  if (typeJson.is_string()) {
-    type = TypeFromName(typeJson.get<std::string>());
+  if (typeJson->kind == JsonNode::kString) {
+    const std::string name = m_store.Text(*typeJson);
+    type = TypeFromName(name);
     if (type < 0)
       return Fail(Member(path, "type"),
-                  "unknown type \"" + typeJson.get<std::string>() +
+                  "unknown type \"" + name +
                       "\" (NONE, BOOL, SINT, INT, DINT, BYTE, WORD, DWORD, REAL, LREAL, STRING, "
                       "TIME, SUBRANGE, SUBRANGE_REAL, SUBRANGE_LREAL, ENUM, USINT, UINT, UDINT, "
                       "DEVICETABLE)");
-  } else if (!Integer(typeJson, Member(path, "type"), INT32_MIN, INT32_MAX,
+  } else if (!Integer(*typeJson, Member(path, "type"), INT32_MIN, INT32_MAX,
                       "a type name, or a code that fits 32 bits", &type)) {
     return false;
   }
 
-  // The keys each kind of parameter carries besides id, name, comment and type.
-  const std::string kind =
-      "a parameter of type " + (type >= PT_NONE && type <= PT_DEVICETABLE
-                                    ? std::string(TypeName(static_cast<int>(type)))
-                                    : std::to_string(type));
-  bool keysOk;
+  unsigned allowed;
   switch (type) {
     case PT_SUBRANGE:
     case PT_SUBRANGE_REAL:
     case PT_SUBRANGE_LREAL:
-      keysOk =
-          OnlyKeys(json, path, kind, {"id", "name", "comment", "type", "lower", "upper", "value"});
+      allowed = kRangeSlots;
       break;
     case PT_ENUM:
-      keysOk = OnlyKeys(json, path, kind, {"id", "name", "comment", "type", "entries", "value"});
+      allowed = kEnumSlots;
       break;
     case PT_DEVICETABLE:
-      keysOk = OnlyKeys(json, path, kind, {"id", "name", "comment", "type", "table"});
+      allowed = kTableSlots;
       break;
     default:
-      if (ValueWidth(static_cast<ParameterType>(type)) > 0 || type == PT_STRING)
-        keysOk = OnlyKeys(json, path, kind, {"id", "name", "comment", "type", "value"});
-      else
-        keysOk = OnlyKeys(json, path, kind, {"id", "name", "comment", "type"});
+      allowed =
+          ValueWidth(static_cast<ParameterType>(type)) > 0 || type == PT_STRING ? kValueSlots : 0;
   }
-  if (!keysOk) return false;
+  bool keysOk = known;
+  for (int slot = kLower; slot <= kTable; ++slot)
+    keysOk = keysOk && (!slots[slot] || (allowed & 1u << slot));
+  if (!keysOk) {
+    // The message names the first key this kind of parameter does not carry.
+    const std::string kind =
+        "a parameter of type " + (type >= PT_NONE && type <= PT_DEVICETABLE
+                                      ? std::string(TypeName(static_cast<int>(type)))
+                                      : std::to_string(type));
+    const char* what = kind.c_str();
+    if (allowed == kRangeSlots) return OnlyKeys(json, path, what, kRangeKeys);
+    if (allowed == kEnumSlots) return OnlyKeys(json, path, what, kEnumKeys);
+    if (allowed == kTableSlots) return OnlyKeys(json, path, what, kTableKeys);
+    if (allowed == kValueSlots) return OnlyKeys(json, path, what, kValueKeys);
+    return OnlyKeys(json, path, what, kBareKeys);
+  }
 
   int64_t id = -1;
-  if (json.contains("id") &&
-      !Integer(json["id"], Member(path, "id"), INT32_MIN, INT32_MAX, "a signed 32-bit number", &id))
+  if (slots[kId] && !Integer(*slots[kId], Member(path, "id"), INT32_MIN, INT32_MAX,
+                             "a signed 32-bit number", &id))
     return false;
-  std::string name, comment;
   bool hasName, hasComment;
-  if (!TextMember(json, "name", path, &name, &hasName) ||
-      !TextMember(json, "comment", path, &comment, &hasComment))
+  if (!TextMember(slots[kName], "name", path, &m_name, &hasName) ||
+      !TextMember(slots[kComment], "comment", path, &m_comment, &hasComment))
     return false;
-  char* namePtr = hasName ? &name[0] : nullptr;
-  char* commentPtr = hasComment ? &comment[0] : nullptr;
+  char* namePtr = hasName ? &m_name[0] : nullptr;
+  char* commentPtr = hasComment ? &m_comment[0] : nullptr;
   const long idValue = static_cast<long>(id);
   // Sets the stored value, when the JSON gives one, and adds a copy of the descriptor.
   auto addWithValue = [&](ParameterDesc& desc) {
-    if (json.contains("value") &&
-        !ReadValue(json["value"], Member(path, "value"), *desc.GetParameter()))
-      return false;
+    const JsonNode* value = slots[kValue];
+    if (value && !ReadValue(*value, Member(path, "value"), *desc.GetParameter())) return false;
     device.AddParameter(&desc);
     return true;
   };
+  const JsonNode* lowerJson = slots[kLower];
+  const JsonNode* upperJson = slots[kUpper];
 
   if (type == PT_SUBRANGE) {
     int64_t lower = 0, upper = 0;
-    if ((json.contains("lower") && !Integer(json["lower"], Member(path, "lower"), INT32_MIN,
-                                            INT32_MAX, "a signed 32-bit number", &lower)) ||
-        (json.contains("upper") && !Integer(json["upper"], Member(path, "upper"), INT32_MIN,
-                                            INT32_MAX, "a signed 32-bit number", &upper)))
+    if ((lowerJson && !Integer(*lowerJson, Member(path, "lower"), INT32_MIN, INT32_MAX,
+                               "a signed 32-bit number", &lower)) ||
+        (upperJson && !Integer(*upperJson, Member(path, "upper"), INT32_MIN, INT32_MAX,
+                               "a signed 32-bit number", &upper)))
       return false;
     ParameterDesc desc(idValue, namePtr, static_cast<long>(lower), static_cast<long>(upper),
                        commentPtr);
@@ -737,40 +890,40 @@ bool Builder::ReadParameter(const Json& json, const std::string& path, DeviceDes
   }
   if (type == PT_SUBRANGE_REAL) {
     float lower = 0, upper = 0;
-    if ((json.contains("lower") && !Real(json["lower"], Member(path, "lower"), &lower)) ||
-        (json.contains("upper") && !Real(json["upper"], Member(path, "upper"), &upper)))
+    if ((lowerJson && !Real(*lowerJson, Member(path, "lower"), &lower)) ||
+        (upperJson && !Real(*upperJson, Member(path, "upper"), &upper)))
       return false;
     ParameterDesc desc(idValue, namePtr, lower, upper, commentPtr);
     return addWithValue(desc);
   }
   if (type == PT_SUBRANGE_LREAL) {
     double lower = 0, upper = 0;
-    if ((json.contains("lower") && !LReal(json["lower"], Member(path, "lower"), &lower)) ||
-        (json.contains("upper") && !LReal(json["upper"], Member(path, "upper"), &upper)))
+    if ((lowerJson && !LReal(*lowerJson, Member(path, "lower"), &lower)) ||
+        (upperJson && !LReal(*upperJson, Member(path, "upper"), &upper)))
       return false;
     ParameterDesc desc(idValue, namePtr, lower, upper, commentPtr);
     return addWithValue(desc);
   }
   if (type == PT_ENUM) {
     ParameterEnum list;
-    if (json.contains("entries")) {
-      const Json& entries = json["entries"];
-      const std::string where = Member(path, "entries");
-      if (!entries.is_array()) return Fail(where, "should be a list [ ... ]");
-      for (size_t i = 0; i < entries.size(); ++i) {
-        const std::string at = where + "[" + std::to_string(i) + "]";
-        if (!Object(entries[i], at) ||
-            !OnlyKeys(entries[i], at, "an enumeration entry", {"value", "text"}))
+    if (const JsonNode* entries = slots[kEntries]) {
+      static const char* const kEntryKeys[] = {"value", "text"};
+      const Place where = Member(path, "entries");
+      if (entries->kind != JsonNode::kArray) return Fail(where, "should be a list [ ... ]");
+      for (size_t i = 0; i < m_store.Size(*entries); ++i) {
+        const JsonNode& entry = m_store.Child(*entries, i);
+        const Place at = Element(where, i);
+        const JsonNode* entrySlots[2];
+        if (!Object(entry, at) || (!m_store.Collect(entry, kEntryKeys, entrySlots) &&
+                                   !OnlyKeys(entry, at, "an enumeration entry", kEntryKeys)))
           return false;
         int64_t value = 0;
-        if (entries[i].contains("value") &&
-            !Integer(entries[i]["value"], Member(at, "value"), INT32_MIN, INT32_MAX,
-                     "a signed 32-bit number", &value))
+        if (entrySlots[0] && !Integer(*entrySlots[0], Member(at, "value"), INT32_MIN, INT32_MAX,
+                                      "a signed 32-bit number", &value))
           return false;
-        std::string text;
         bool hasText;
-        if (!TextMember(entries[i], "text", at, &text, &hasText)) return false;
-        list.AddValue(static_cast<long>(value), hasText ? &text[0] : nullptr);
+        if (!TextMember(entrySlots[1], "text", at, &m_text, &hasText)) return false;
+        list.AddValue(static_cast<long>(value), hasText ? &m_text[0] : nullptr);
       }
     }
     ParameterDesc desc(idValue, namePtr, &list, commentPtr);
@@ -778,14 +931,17 @@ bool Builder::ReadParameter(const Json& json, const std::string& path, DeviceDes
   }
   if (type == PT_DEVICETABLE) {
     // The descriptor makes the parameter of the class its code calls for; the nested table
-    // is built in place.
-    ParameterDesc desc(idValue, namePtr, PT_DEVICETABLE, commentPtr);
-    ParameterDeviceTable* table = dynamic_cast<ParameterDeviceTable*>(desc.GetParameter());
+    // is built where the device keeps the descriptor, so that it is not copied again.
+    ParameterDesc shell(idValue, namePtr, PT_DEVICETABLE, commentPtr);
+    const unsigned long index = device.GetCount();
+    ParameterDesc* desc =
+        device.AddParameter(&shell) > index ? device.GetParameter(index) : nullptr;
+    ParameterDeviceTable* table =
+        desc ? dynamic_cast<ParameterDeviceTable*>(desc->GetParameter()) : nullptr;
     if (!table) return Fail(path, "the library made no device-table parameter");
-    if (json.contains("table") &&
-        !ReadTable(json["table"], Member(path, "table"), *table->GetDeviceTable(), depth + 1))
+    if (slots[kTable] &&
+        !ReadTable(*slots[kTable], Member(path, "table"), *table->GetDeviceTable(), depth + 1))
       return false;
-    device.AddParameter(&desc);
     return true;
   }
 
@@ -794,7 +950,7 @@ bool Builder::ReadParameter(const Json& json, const std::string& path, DeviceDes
 }
 
 // Sets the stored value exactly; integers must lie in the type's range.
-bool Builder::ReadValue(const Json& json, const std::string& path, Parameter& parameter) {
+bool Builder::ReadValue(const JsonNode& json, const Place& path, Parameter& parameter) {
   const ParameterType type = parameter.GetType();
   const KorParamTypeInfo* row = KorParamType(type);
   const KorParamKind kind = row ? row->kind : KPK_NONE;
@@ -802,8 +958,8 @@ bool Builder::ReadValue(const Json& json, const std::string& path, Parameter& pa
   int64_t number = 0;
   switch (kind == KPK_SUBRANGE_REAL ? KPK_REAL : kind) {
     case KPK_BOOL:
-      if (json.is_boolean()) {
-        bytes[0] = json.get<bool>() ? 1 : 0;
+      if (json.kind == JsonNode::kBool) {
+        bytes[0] = json.truth ? 1 : 0;
       } else {
         if (!Integer(json, path, 0, 255, "true, false or a byte 0..255", &number)) return false;
         bytes[0] = static_cast<unsigned char>(number);
@@ -821,10 +977,8 @@ bool Builder::ReadValue(const Json& json, const std::string& path, Parameter& pa
       }
       break;
     case KPK_STRING: {
-      if (!json.is_string()) return Fail(path, "should be a text \"...\"");
-      std::string text, why;
-      if (!Utf8ToBytes(json.get_ref<const std::string&>(), m_page, &text, &why))
-        return Fail(path, why);
+      std::string text;
+      if (!Text(json, path, &text)) return false;
       parameter.SetStringValue(&text[0]);
       return true;
     }
@@ -834,9 +988,17 @@ bool Builder::ReadValue(const Json& json, const std::string& path, Parameter& pa
       const unsigned width = ValueWidth(type);
       if (width == 0 || !IntegerRange(type, &lowest, &highest))
         return Fail(path, "a parameter of this type holds no value");
-      const std::string range = std::string(TypeName(type)) + ": " + std::to_string(lowest) + ".." +
-                                std::to_string(highest);
-      if (!Integer(json, path, lowest, highest, range.c_str(), &number)) return false;
+      if (json.kind == JsonNode::kSigned && json.whole >= lowest && json.whole <= highest) {
+        number = json.whole;
+      } else if (json.kind == JsonNode::kUnsigned &&
+                 json.count <= static_cast<unsigned long long>(highest)) {
+        number = static_cast<int64_t>(json.count);
+      } else {
+        // Out of range or not a whole number: the check says which.
+        const std::string range = std::string(TypeName(type)) + ": " + std::to_string(lowest) +
+                                  ".." + std::to_string(highest);
+        if (!Integer(json, path, lowest, highest, range.c_str(), &number)) return false;
+      }
       const uint64_t bits = static_cast<uint64_t>(number);
       const uint8_t v8 = static_cast<uint8_t>(bits);
       const uint16_t v16 = static_cast<uint16_t>(bits);
@@ -851,6 +1013,212 @@ bool Builder::ReadValue(const Json& json, const std::string& path, Parameter& pa
   WriteValueBytes(parameter, bytes);
   return true;
 }
+
+// Receives the reader's events and keeps the values as nodes. The elements of the top
+// table's device list are handed to the builder one at a time as each is complete, and
+// their nodes dropped; the rest (the top object, its device list empty) stays for the end.
+class JsonEvents : public JsonStore {
+public:
+  JsonEvents(const std::string& text, const rapidjson::StringStream& stream, CodePage page,
+             DeviceTable& table, std::string* error)
+      : m_text(text),
+        m_stream(stream),
+        m_builder(page, *this, error),
+        m_table(table),
+        m_error(error) {}
+
+  bool Failed() const { return m_failed; }
+  // Builds the rest of the top table once the whole text is read.
+  bool ReadTop(DeviceTable& table) {
+    const Place top = {nullptr, nullptr, 0};
+    return m_pending.size() == 1 && m_builder.ReadTable(m_pending[0], top, table, 1);
+  }
+
+  bool Null() { return Put(Scalar(JsonNode::kNull)); }
+  bool Bool(bool truth) {
+    JsonNode node = Scalar(JsonNode::kBool);
+    node.truth = truth;
+    return Put(node);
+  }
+  // Numbers come as their text (kParseNumbersAsStringsFlag).
+  bool Int(int) { return false; }
+  bool Uint(unsigned) { return false; }
+  bool Int64(int64_t) { return false; }
+  bool Uint64(uint64_t) { return false; }
+  bool Double(double) { return false; }
+  bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+    JsonNode node = Scalar(JsonNode::kSigned);
+    if (!Number(text, length, &node)) return false;
+    return Put(node);
+  }
+  bool String(const char* text, rapidjson::SizeType length, bool) {
+    return Utf8(text, length) && Put(Chars(text, length));
+  }
+  bool Key(const char* text, rapidjson::SizeType length, bool) {
+    if (!Utf8(text, length)) return false;
+    m_devicesKey = m_frames.size() == 1 && m_frames[0].object && length == 7 &&
+                   std::memcmp(text, "devices", 7) == 0;
+    m_pending.push_back(Chars(text, length));
+    return true;
+  }
+  bool StartObject() { return Open(true); }
+  bool StartArray() { return Open(false); }
+  bool EndObject(rapidjson::SizeType) { return Close(JsonNode::kObject); }
+  bool EndArray(rapidjson::SizeType) { return Close(JsonNode::kArray); }
+
+  // The line and column of byte `offset`, counted from 1.
+  std::string TextPlace(size_t offset) const {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < offset && i < m_text.size(); ++i) {
+      if (m_text[i] == '\n')
+        ++line, column = 1;
+      else
+        ++column;
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+  }
+
+private:
+  struct Frame {
+    size_t first;  // its first pending child
+    bool object;
+    bool devices;  // the top table's device list
+  };
+
+  static JsonNode Scalar(JsonNode::Kind kind) {
+    JsonNode node;
+    node.kind = kind;
+    node.truth = false;
+    node.count = 0;
+    return node;
+  }
+  JsonNode Chars(const char* text, size_t length) {
+    JsonNode node = Scalar(JsonNode::kString);
+    node.span = {static_cast<uint32_t>(m_chars.size()), static_cast<uint32_t>(length)};
+    m_chars.append(text, length);
+    return node;
+  }
+
+  // A whole number that fits 64 bits stays whole (unsigned when not negative); any other
+  // number is a double, the nearest to its text. One beyond a double's range is refused.
+  bool Number(const char* text, size_t length, JsonNode* node) {
+    const char* end = text + length;
+    if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
+      if (*text == '-') {
+        int64_t whole;
+        if (std::from_chars(text, end, whole).ec == std::errc()) {
+          node->kind = JsonNode::kSigned;
+          node->whole = whole;
+          return true;
+        }
+      } else {
+        uint64_t count;
+        if (std::from_chars(text, end, count).ec == std::errc()) {
+          node->kind = JsonNode::kUnsigned;
+          node->count = count;
+          return true;
+        }
+      }
+    }
+    const std::string copy(text, length);
+    const double real = std::strtod(copy.c_str(), nullptr);
+    if (!std::isfinite(real)) {
+      // The reader reports a number with its stream at the number's start or its end.
+      size_t at = m_stream.Tell();
+      if (m_text.compare(at, length, text, length) != 0 && at >= length) at -= length;
+      *m_error = "is not valid JSON: the number " + copy + " at " + TextPlace(at) +
+                 " is beyond the range of a double";
+      m_failed = true;
+      return false;
+    }
+    node->kind = JsonNode::kReal;
+    node->real = real;
+    return true;
+  }
+
+  // Whether the bytes of a string are well-formed UTF-8 (shortest forms, no surrogates, at
+  // most U+10FFFF); else the error names the place where the string ends.
+  bool Utf8(const char* text, size_t length) {
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* const end = at + length;
+    while (at != end) {
+      const unsigned char lead = *at++;
+      if (lead < 0x80) continue;
+      int more;
+      unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+      if (lead >= 0xC2 && lead <= 0xDF) {
+        more = 1;
+      } else if (lead >= 0xE0 && lead <= 0xEF) {
+        more = 2;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+      } else if (lead >= 0xF0 && lead <= 0xF4) {
+        more = 3;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+      } else {
+        return BadUtf8();
+      }
+      if (end - at < more || *at < low || *at > high) return BadUtf8();
+      for (++at; --more > 0; ++at)
+        if ((*at & 0xC0) != 0x80) return BadUtf8();
+    }
+    return true;
+  }
+  bool BadUtf8() {
+    *m_error = "is not valid JSON: parse error at " + TextPlace(m_stream.Tell()) +
+               ": the string that ends there is not valid UTF-8";
+    m_failed = true;
+    return false;
+  }
+
+  bool InDeviceList() const { return m_frames.size() == 2 && m_frames[1].devices; }
+
+  bool Put(const JsonNode& node) {
+    if (!InDeviceList()) {
+      m_pending.push_back(node);
+      return true;
+    }
+    const Place top = {nullptr, nullptr, 0};
+    const Place list = Member(top, "devices");
+    const bool read = m_builder.ReadDevice(node, Element(list, m_index++), m_table, 1);
+    // Drops the device's nodes and texts, which follow everything kept.
+    m_nodes.resize(m_keptNodes);
+    m_chars.resize(m_keptChars);
+    if (!read) m_failed = true;
+    return read;
+  }
+  bool Open(bool object) {
+    const bool devices = !object && m_devicesKey;
+    m_devicesKey = false;
+    m_frames.push_back({m_pending.size(), object, devices});
+    if (devices) m_keptNodes = m_nodes.size(), m_keptChars = m_chars.size();
+    return true;
+  }
+  bool Close(JsonNode::Kind kind) {
+    const Frame frame = m_frames.back();
+    m_frames.pop_back();
+    JsonNode node = Scalar(kind);
+    node.span = {static_cast<uint32_t>(m_nodes.size()),
+                 static_cast<uint32_t>(m_pending.size() - frame.first)};
+    m_nodes.insert(m_nodes.end(), m_pending.begin() + static_cast<std::ptrdiff_t>(frame.first),
+                   m_pending.end());
+    m_pending.resize(frame.first);
+    return Put(node);
+  }
+
+  const std::string& m_text;
+  const rapidjson::StringStream& m_stream;
+  Builder m_builder;
+  DeviceTable& m_table;
+  std::string* m_error;
+  std::vector<JsonNode> m_pending;          // values of the open arrays and objects, keys between
+  std::vector<Frame> m_frames;              // the open arrays and objects, innermost last
+  size_t m_keptNodes = 0, m_keptChars = 0;  // what stays when a device's nodes are dropped
+  bool m_devicesKey = false;                // the value coming is the top object's "devices"
+  size_t m_index = 0;                       // the next device's position in the list
+  bool m_failed = false;
+};
 
 }  // namespace
 
@@ -884,148 +1252,35 @@ bool TableToJson(DeviceTable& table, CodePage page, const JsonSink& sink, std::s
   return writer.text().Flush();
 }
 
-bool TableFromJson(const Json& json, CodePage page, DeviceTable& table, std::string* error) {
-  Builder builder(page, error);
-  return builder.ReadTable(json, "", table, 1);
-}
-
-namespace {
-
-// Reads JSON text as events and builds a document of each device of the top table on its
-// own, hands it to the builder as soon as it is complete and drops it; the rest (the top
-// object with an emptied device list) is built as usual and read last. So the text is never
-// held as one whole document.
-class DeviceStream : public nlohmann::json_sax<Json> {
-public:
-  DeviceStream(const std::string& text, Builder& builder, DeviceTable& table, std::string* error)
-      : m_text(text), m_builder(builder), m_table(table), m_error(error) {}
-
-  const Json& Top() const { return m_top; }
-  bool Failed() const { return m_failed; }
-
-  bool null() override { return Put(Json(nullptr)); }
-  bool boolean(bool value) override { return Put(Json(value)); }
-  bool number_integer(number_integer_t value) override { return Put(Json(value)); }
-  bool number_unsigned(number_unsigned_t value) override { return Put(Json(value)); }
-  bool number_float(number_float_t value, const string_t&) override { return Put(Json(value)); }
-  bool string(string_t& value) override { return Put(Json(std::move(value))); }
-  bool binary(binary_t&) override { return Put(Json()); }
-  bool start_object(std::size_t) override { return Open(Json::object()); }
-  bool start_array(std::size_t) override { return Open(Json::array()); }
-  bool key(string_t& key) override {
-    m_key = &(*m_stack.back())[key];
-    m_devicesKey = m_stack.size() == 1 && key == "devices";
-    return true;
-  }
-  bool end_object() override { return Close(); }
-  bool end_array() override { return Close(); }
-  bool parse_error(std::size_t position, const std::string&,
-                   const nlohmann::detail::exception& problem) override {
-    std::string why = problem.what();
-    if (problem.id == 406) {
-      // A number beyond the range of a double, named with its place.
-      const size_t open = why.find('\''), close = why.rfind('\'');
-      const std::string number =
-          open != std::string::npos && close > open ? why.substr(open + 1, close - open - 1) : "";
-      const size_t at = position >= number.size() ? position - number.size() : 0;
-      *m_error = "is not valid JSON: the number " + (number.empty() ? "" : number + " ") + "at " +
-                 TextPlace(at) + " is beyond the range of a double";
-    } else {
-      const size_t tag = why.find("] ");
-      if (why.compare(0, 1, "[") == 0 && tag != std::string::npos) why.erase(0, tag + 2);
-      *m_error = "is not valid JSON: " + why;
-    }
-    m_failed = true;
-    return false;
-  }
-
-private:
-  // The line and column of byte `offset`, counted from 1.
-  std::string TextPlace(size_t offset) const {
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < offset && i < m_text.size(); ++i) {
-      if (m_text[i] == '\n')
-        ++line, column = 1;
-      else
-        ++column;
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-  }
-
-  // Whether the value now starting is an element of the top table's device list.
-  bool InDeviceList() const {
-    return m_devices && m_stack.size() == 2 && m_stack.back() == m_devices;
-  }
-
-  Json* Place(Json value) {
-    if (m_stack.empty()) {
-      m_top = std::move(value);
-      return &m_top;
-    }
-    Json& parent = *m_stack.back();
-    if (parent.is_array()) {
-      parent.push_back(std::move(value));
-      return &parent.back();
-    }
-    *m_key = std::move(value);
-    return m_key;
-  }
-
-  bool Put(Json value) {
-    if (InDeviceList()) return Device(value);
-    Place(std::move(value));
-    return true;
-  }
-  bool Open(Json value) {
-    if (InDeviceList()) {
-      m_device = std::move(value);
-      m_stack.push_back(&m_device);
-      return true;
-    }
-    Json* opened = Place(std::move(value));
-    if (m_stack.size() == 1 && m_devicesKey && opened->is_array()) m_devices = opened;
-    m_devicesKey = false;
-    m_stack.push_back(opened);
-    return true;
-  }
-  bool Close() {
-    const bool device = m_stack.back() == &m_device && m_stack.size() == 3;
-    if (m_stack.back() == m_devices) m_devices = nullptr;  // later keys may move it
-    m_stack.pop_back();
-    if (!device) return true;
-    const bool read = Device(m_device);
-    m_device = Json();
-    return read;
-  }
-  bool Device(const Json& json) {
-    if (!m_builder.ReadDevice(json, "devices[" + std::to_string(m_index++) + "]", m_table, 1)) {
-      m_failed = true;
-      return false;
-    }
-    return true;
-  }
-
-  const std::string& m_text;
-  Builder& m_builder;
-  DeviceTable& m_table;
-  std::string* m_error;
-  Json m_top;                  // the document without the top table's devices
-  Json m_device;               // the device being read
-  std::vector<Json*> m_stack;  // the open objects and arrays, innermost last
-  Json* m_key = nullptr;       // where the value after a key goes
-  Json* m_devices = nullptr;   // the top table's device list, kept empty
-  bool m_devicesKey = false;   // the value coming is the top object's "devices"
-  unsigned long m_index = 0;   // the next device's position in the list
-  bool m_failed = false;
-};
-
-}  // namespace
-
 bool TableFromJsonText(const std::string& text, CodePage page, DeviceTable& table,
                        std::string* error) {
-  Builder builder(page, error);
-  DeviceStream stream(text, builder, table, error);
-  const bool parsed = Json::sax_parse(text, &stream);
-  if (!parsed || stream.Failed()) return false;
-  return builder.ReadTable(stream.Top(), "", table, 1);
+  if (text.size() >= UINT32_MAX) {
+    *error = "is not valid JSON: the text is 4 GB or larger";
+    return false;
+  }
+  rapidjson::StringStream stream(text.c_str());
+  JsonEvents events(text, stream, page, table, error);
+  rapidjson::Reader reader;
+  // Strings are checked for UTF-8 as they arrive, faster than the reader's own check.
+  const unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
+  reader.Parse<kFlags>(stream, events);
+  if (events.Failed()) return false;
+  // The reader stops at a NUL byte as at the end: one before the end is refused too.
+  if (reader.GetParseErrorCode() == rapidjson::kParseErrorNumberTooBig) {
+    const size_t at = reader.GetErrorOffset();
+    const size_t end = text.find_first_not_of("+-.0123456789eE", at);
+    *error = "is not valid JSON: the number " + text.substr(at, end - at) + " at " +
+             events.TextPlace(at) + " is beyond the range of a double";
+    return false;
+  }
+  if (reader.HasParseError() || stream.Tell() != text.size()) {
+    const size_t at = reader.HasParseError() ? reader.GetErrorOffset() : stream.Tell();
+    std::string why = reader.HasParseError() ? GetParseError_En(reader.GetParseErrorCode())
+                                             : "A NUL byte before the end of the text.";
+    if (!why.empty() && why.back() == '.') why.pop_back();
+    if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+    *error = "is not valid JSON: parse error at " + events.TextPlace(at) + ": " + why;
+    return false;
+  }
+  return events.ReadTop(table);
 }

@@ -16,13 +16,9 @@
 
 #include <korutil/Device.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <functional>
 #include <string>
-
-using Json = nlohmann::ordered_json;
 
 // The JSON text of the table, indented by two spaces a level and ending in a newline, written
 // straight from the objects. False with *error (naming the place) only when a text is not
@@ -38,14 +34,12 @@ using JsonSink = std::function<bool(const char* data, std::size_t size)>;
 // the sink refused a piece.
 bool TableToJson(DeviceTable& table, CodePage page, const JsonSink& sink, std::string* error);
 
-// Fills the empty `table` from `json`. On bad input returns false and sets *error to one
-// line naming the place, e.g. "devices[0].parameters[1].value: 300 is out of range for
-// SINT (-128..127)"; the table is then in an unspecified state.
-bool TableFromJson(const Json& json, CodePage page, DeviceTable& table, std::string* error);
-
-// The same from JSON text (UTF-8), read as a stream: each device of the top table is built
-// and added as soon as its text is read, so the whole document is never held. Text that is
-// not JSON gives "is not valid JSON: ..." with its line and column.
+// Fills the empty `table` from JSON text (UTF-8), read as a stream: each device of the top
+// table is built and added as soon as its text is read, so the whole document is never held.
+// On bad input returns false and sets *error to one line naming the place, e.g.
+// "devices[0].parameters[1].value: 300 is out of range (SINT: -128..127)"; the table is then
+// in an unspecified state. Text that is not JSON gives "is not valid JSON: ..." with its line
+// and column. A key given twice takes its last value.
 bool TableFromJsonText(const std::string& text, CodePage page, DeviceTable& table,
                        std::string* error);
 

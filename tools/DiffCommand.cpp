@@ -4,6 +4,10 @@
 #include "tools/CatalogLoad.h"
 #include "tools/Korutil.h"
 
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::ordered_json;
+
 int RunDiff(const DiffOptions& options) {
   if (options.first == "-" && options.second == "-")
     return ReportFailure("only one of the two catalogues can come from standard input");

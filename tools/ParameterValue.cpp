@@ -1,7 +1,6 @@
 // ParameterValue.cpp - the exact stored value of a parameter and its type names.
 #include "tools/ParameterValue.h"
 
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 
@@ -42,8 +41,9 @@ int TypeFromName(const std::string& name) {
   for (const KorParamTypeInfo& row : kKorParamTypes) {
     const char* known = row.name;
     size_t k = 0;
+    // ASCII case is ignored (names are ASCII; other bytes never match).
     while (k < name.size() && known[k] &&
-           std::toupper(static_cast<unsigned char>(name[k])) == known[k])
+           (name[k] >= 'a' && name[k] <= 'z' ? name[k] - 'a' + 'A' : name[k]) == known[k])
       ++k;
     if (k == name.size() && !known[k]) return row.code;
   }

@@ -185,6 +185,10 @@ TEST_F(ToolsCatalog, BuildRefusesBadJsonWithItsPlace) {
     const char* says;
   } cases[] = {
       {"{\"devices\": [", "is not valid JSON: parse error at line 1"},
+      {"{\"devices\": []}\n[]", "is not valid JSON: parse error at line 2, column 1"},
+      {"{\"devices\": [{\"name\": \"\xC3(\"}]}", "is not valid JSON: parse error at line 1"},
+      {"{\"devices\": [{\"name\": \"\xED\xA0\x80\"}]}", "is not valid UTF-8"},
+      {"{\"devices\": [{\"name\": \"\\udc00\"}]}", "is not valid UTF-8"},
       {"[]", "top level: should be an object"},
       {"{\"devices\": [{\"nmae\": \"x\"}]}", "devices[0].nmae: is not a key of a device"},
       {"{\"devices\": [{\"parameters\": [{\"type\": \"SINT\", \"value\": 300}]}]}",
@@ -206,6 +210,8 @@ TEST_F(ToolsCatalog, BuildRefusesBadJsonWithItsPlace) {
        "byte for"},
       {"{\"devices\": [{\"parameters\": [{\"type\": \"LREAL\", \"value\": 1e400}]}]}",
        "is not valid JSON: the number 1e400 at line 1, column 57 is beyond the range of a double"},
+      {"{\"devices\": [\n  2e308]}",
+       "is not valid JSON: the number 2e308 at line 2, column 3 is beyond the range of a double"},
       {"\xFF\xFE{\0}\0", "is UTF-16 text; JSON is read as UTF-8"},
       {"{\"devices\": [{\"name\": \"a\\u0000b\"}]}", "U+0000"},
       {"{\"devices\": [{\"parameters\": [{\"type\": \"ENUM\", \"entries\": [{\"txt\": \"x\"}]}]}]}",
@@ -227,6 +233,21 @@ TEST_F(ToolsCatalog, BuildRefusesBadJsonWithItsPlace) {
   const ToolResult missing = RunKorutil({"build", "tools-no-such.json", "-o", out});
   EXPECT_EQ(1, missing.exitCode);
   EXPECT_NE(std::string::npos, missing.err.find("(No such file or directory)")) << missing.err;
+}
+
+// A key given twice takes its last value, at every level.
+TEST_F(ToolsCatalog, BuildTakesTheLastOfARepeatedKey) {
+  const std::string json = File("twice.json"), out = File("twice.bin");
+  WriteWholeFile(json,
+                 "{\"devices\": [{\"name\": \"A\", \"name\": \"B\", \"parameters\": [{\"type\": "
+                 "\"SINT\", \"value\": 300, \"type\": \"DINT\", \"value\": 2}]}], \"reserved\": 1, "
+                 "\"reserved\": 0}");
+  ASSERT_EQ(0, RunKorutil({"build", json, "-o", out}).exitCode);
+  const nlohmann::json shown = nlohmann::json::parse(RunKorutil({"show", "--json", out}).out);
+  EXPECT_FALSE(shown.contains("reserved"));
+  EXPECT_EQ("B", shown["devices"][0]["name"]);
+  EXPECT_EQ("DINT", shown["devices"][0]["parameters"][0]["type"]);
+  EXPECT_EQ(2, shown["devices"][0]["parameters"][0]["value"]);
 }
 
 // Deeper nesting than the checked load reads back is refused when building.
