@@ -13,6 +13,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #endif
 
 namespace {
@@ -303,12 +304,9 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-#ifdef _WIN32
-  // Catalogue bytes pass through standard input and output unchanged.
-  _setmode(_fileno(stdin), _O_BINARY);
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
+namespace {
+
+int RunGuarded(int argc, char** argv) {
   // CLI11 reports command-line errors by exception; they are all caught in Run. This is
   // the last guard, for allocation failure and the like.
   try {
@@ -318,4 +316,26 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     return ReportFailure(std::string("internal error: ") + error.what());
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Catalogue bytes pass through standard input and output unchanged.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  // The program's manifest makes argv and file names UTF-8; a console shows and types
+  // UTF-8 too while it runs, and gets its own code pages back afterwards (0: no console).
+  const UINT consoleOut = GetConsoleOutputCP(), consoleIn = GetConsoleCP();
+  if (consoleOut != 0) SetConsoleOutputCP(CP_UTF8);
+  if (consoleIn != 0) SetConsoleCP(CP_UTF8);
+  const int status = RunGuarded(argc, argv);
+  std::fflush(nullptr);
+  if (consoleOut != 0) SetConsoleOutputCP(consoleOut);
+  if (consoleIn != 0) SetConsoleCP(consoleIn);
+  return status;
+#else
+  return RunGuarded(argc, argv);
+#endif
 }

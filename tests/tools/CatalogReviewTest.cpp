@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -129,9 +130,7 @@ TEST_F(ToolsReview, ExportWritesOneRowPerParameter) {
       << rows;
 }
 
-#ifndef _WIN32
-// "-" reads standard input and writes standard output, for every form. (Not on Windows: the
-// test runner there rewrites CR LF in what it captures, which would change stored bytes.)
+// "-" reads standard input and writes standard output, for every form.
 TEST_F(ToolsReview, StandardInputAndOutput) {
   const std::string pump = Pump(true, true);
   ToolResult r = RunKorutil({"show", "-"}, pump);
@@ -160,6 +159,10 @@ TEST_F(ToolsReview, StandardInputAndOutput) {
 
 // A write to standard output that fails (a full disk) exits 1 and says so.
 TEST_F(ToolsReview, FailedWritesToStandardOutputExitOne) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs /dev/full, a device whose writes fail as on a full disk; Windows has "
+                  "none (NUL accepts every write)";
+#else
   const std::string pump = Pump();
   const std::string err = File("err.txt");
   for (const char* command : {"show --json", "show", "export", "build - -o -"}) {
@@ -176,13 +179,11 @@ TEST_F(ToolsReview, FailedWritesToStandardOutputExitOne) {
     EXPECT_NE(std::string::npos, ReadWholeFile(err).find("(No space left on device)"))
         << ReadWholeFile(err);
   }
-}
 #endif
+}
 
-#ifndef _WIN32
 // A text set from the command line, from JSON, and shown by get, show and show --json is
-// the same text in each code page; the stored bytes are the code page's. (Not on Windows yet:
-// the command line arrives there in the ANSI code page, not in UTF-8.)
+// the same text in each code page; the stored bytes are the code page's.
 TEST_F(ToolsReview, CodePagesRoundTrip) {
   struct Case {
     const char* page;
@@ -244,7 +245,42 @@ TEST_F(ToolsReview, CodePagesRoundTrip) {
       << json.err;
 }
 
-#endif
+// A non-ASCII file name and value given on the command line reach the file system and the
+// catalogue as their UTF-8 bytes (on Windows too, where the ANSI code page would mangle them).
+TEST_F(ToolsReview, NonAsciiFileNameAndValueArriveAsUtf8) {
+  DeviceTable table;
+  DeviceDescription device(const_cast<char*>("D"));
+  AddSimple(device, 1, "Tag", PT_STRING, "x");
+  table.AddDevice(&device);
+  const std::string plain = File("plain.bin"), json = File("plain.json");
+  ASSERT_TRUE(StoreCatalog(plain, table, false, false));
+  WriteWholeFile(json, RunKorutil({"show", "--json", plain}).out);
+
+  const std::string name = File("K\xC3\xBChler-\xCE\xA9-\xE2\x82\xAC.bin");
+  ToolResult r = RunKorutil({"build", json, "-o", name});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  bool listed = false;  // the folder holds the name as UTF-8, not as ANSI bytes
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    listed = listed || entry.path().filename().u8string() == name;
+  EXPECT_TRUE(listed) << "no file named " << name;
+
+  const std::string value = "S\xC3\xBC\xC3\x9F \xE2\x82\xAC";  // cp1252: 5 bytes
+  r = RunKorutil({"set", name, "D/Tag=" + value});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  EXPECT_EQ(value + "\n", RunKorutil({"get", name, "D/Tag"}).out);
+  DeviceTable loaded;
+  CatalogForm form;
+  std::string error;
+  ASSERT_TRUE(ReadCatalog(name, FormChoice(), loaded, &form, &error)) << error;
+  EXPECT_EQ("S\xFC\xDF \x80",
+            std::string(loaded.GetDevice(0)->GetParameter(0)->GetParameter()->GetStringValue()));
+
+  // A name that is not there is named in the failure as given.
+  const std::string missing = "tools-\xC3\xB8-missing.bin";
+  r = RunKorutil({"get", missing, "D/Tag"});
+  EXPECT_NE(0, r.exitCode);
+  EXPECT_NE(std::string::npos, r.err.find(missing + ": cannot open it for reading")) << r.err;
+}
 
 // Two forms that read as different catalogues are refused by name until one is given.
 TEST(ToolsForms, AmbiguousFormsAreNamed) {

@@ -36,10 +36,13 @@ TEST(ToolsReadme, ExampleRunsAndKorutilShowsItsFile) {
   std::remove("catalogue.bin");
 }
 
-#ifndef _WIN32
 // The README's korutil examples ("$ " lines after the demo and in the korutil section), run
 // in order in one shell as a newcomer pastes them after the demo, print what the README shows.
 TEST(ToolsReadme, KorutilExamplesPrintWhatTheReadmeShows) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the README's korutil examples are POSIX shell lines (single quotes, pipes, "
+                  "./ paths) run by bash, which a Windows test run does not have";
+#else
   namespace fs = std::filesystem;
   std::istringstream readme(ReadWholeFile(KORUTIL_SOURCE_DIR "/README.md"));
   std::vector<std::string> commands, shown;
@@ -97,5 +100,5 @@ TEST(ToolsReadme, KorutilExamplesPrintWhatTheReadmeShows) {
   }
   fs::remove_all(top);
   std::remove("tools-readme-run.sh");
-}
 #endif
+}

@@ -63,8 +63,11 @@ TEST(ToolsSetSafety, EditsRunningAtTheSameTimeAllLand) {
   std::remove(path.c_str());
 }
 
-#ifndef _WIN32
 TEST(ToolsSetSafety, SetThroughASymbolicLinkSavesTheFileItNames) {
+#ifdef _WIN32
+  GTEST_SKIP() << "making a symbolic link on Windows needs SeCreateSymbolicLinkPrivilege "
+                  "(an administrator or developer mode), which a test run does not have";
+#else
   const std::string target = MakeCounters("tools-set-target.bin", 1);
   const std::string link = "tools-set-link.bin";
   std::remove(link.c_str());
@@ -75,9 +78,8 @@ TEST(ToolsSetSafety, SetThroughASymbolicLinkSavesTheFileItNames) {
   EXPECT_EQ("42\n", RunKorutil({"get", target, "Plc", "A0"}).out);
   std::remove(link.c_str());
   std::remove(target.c_str());
-}
-
 #endif
+}
 
 // A file this user may not write is refused with the system's reason and left as it was.
 // File permissions do not bind the superuser: there korutil runs in a child process that

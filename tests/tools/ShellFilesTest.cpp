@@ -48,8 +48,11 @@ TEST(ToolsShellFiles, CompletionsAndManualKnowEveryCommand) {
 #endif
 }
 
-#ifndef _WIN32
 TEST(ToolsShellFiles, ScriptsParseAndBashCompletesPaths) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the completion scripts are for bash and zsh, which a Windows test run "
+                  "does not have (the scripts are checked by the Linux run)";
+#else
   EXPECT_EQ(0, std::system("bash -n '" KORUTIL_SOURCE_DIR "/tools/completions/korutil.bash'"));
   if (std::system("command -v zsh > /dev/null") == 0) {
     EXPECT_EQ(0, std::system("zsh -n '" KORUTIL_SOURCE_DIR "/tools/completions/_korutil'"));
@@ -77,7 +80,7 @@ TEST(ToolsShellFiles, ScriptsParseAndBashCompletesPaths) {
   EXPECT_EQ("Pump[Plant1:P-101]/Speed\nPump[Plant2:P-201]/Speed=\n--codepage\n", r.out) << r.err;
   std::remove(file.c_str());
   std::remove(script.c_str());
-}
 #endif
+}
 
 }  // namespace

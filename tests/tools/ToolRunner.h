@@ -49,9 +49,10 @@ inline std::string NativePath(std::string path) {
   return path;
 }
 
-// Runs a program with `args`; standard input from `input` when it is not empty.
+// Runs a program with `args`; standard input from `input` when it is not empty. A program
+// whose standard output is binary (`binaryOut`) keeps every byte of it on Windows too.
 inline ToolResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& input = "") {
+                             const std::string& input = "", bool binaryOut = false) {
   static std::atomic<int> serial{0};  // tests may run the program from several threads
   const std::string stem = "korutil-run-" + std::to_string(++serial);
   const std::string outFile = stem + ".out", errFile = stem + ".err";
@@ -77,18 +78,21 @@ inline ToolResult RunProgram(const std::string& program, const std::vector<std::
 #ifdef _WIN32
   // Text-mode output on Windows ends lines with CR LF; the tests compare LF lines.
   for (std::string* text : {&result.out, &result.err}) {
+    if (binaryOut && text == &result.out) continue;
     std::string plain;
     for (size_t i = 0; i < text->size(); ++i)
       if (!((*text)[i] == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n'))
         plain += (*text)[i];
     *text = plain;
   }
+#else
+  (void)binaryOut;  // Linux writes no CR LF
 #endif
   return result;
 }
 
 inline ToolResult RunKorutil(const std::vector<std::string>& args, const std::string& input = "") {
-  return RunProgram(KORUTIL_TOOL_PATH, args, input);
+  return RunProgram(KORUTIL_TOOL_PATH, args, input, true);  // korutil's output is binary
 }
 
 // True when `text` is exactly one line ending in a newline.
