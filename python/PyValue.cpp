@@ -5,6 +5,7 @@
 // so what is stored is what the library stores.
 #include "python/PyTree.h"
 
+#include "param/ParamTypes.h"
 #include "tools/ParameterValue.h"
 #include "tools/ValueText.h"
 
@@ -94,44 +95,33 @@ ParameterType TypeFromPython(const py::handle& type) {
 }
 
 py::object ValueToPython(Parameter& parameter, CodePage page) {
-  unsigned char bytes[8];
-  ReadValueBytes(parameter, bytes);
-  switch (parameter.GetType()) {
-    case PT_BOOL:
-      return py::bool_(bytes[0] != 0);
-    case PT_SINT:
-      return py::int_(ValueAs<int8_t>(bytes));
-    case PT_INT:
-      return py::int_(ValueAs<int16_t>(bytes));
-    case PT_DINT:
-    case PT_SUBRANGE:
-      return py::int_(ValueAs<int32_t>(bytes));
-    case PT_BYTE:
-    case PT_USINT:
-      return py::int_(ValueAs<uint8_t>(bytes));
-    case PT_WORD:
-    case PT_UINT:
-      return py::int_(ValueAs<uint16_t>(bytes));
-    case PT_DWORD:
-    case PT_UDINT:
-    case PT_TIME:
-      return py::int_(ValueAs<uint32_t>(bytes));
-    case PT_REAL:
-    case PT_SUBRANGE_REAL:
-      return py::float_(static_cast<double>(ValueAs<float>(bytes)));
-    case PT_LREAL:
-    case PT_SUBRANGE_LREAL:
-      return py::float_(ValueAs<double>(bytes));
-    case PT_STRING:
+  const KorParamTypeInfo* row = KorParamType(parameter.GetType());
+  switch (row ? row->kind : KPK_NONE) {
+    case KPK_BOOL:
+      return py::bool_(WholeValue(parameter) != 0);
+    case KPK_SIGNED:
+    case KPK_UNSIGNED:
+    case KPK_BITS:
+    case KPK_TIME:
+    case KPK_SUBRANGE:
+      return py::int_(WholeValue(parameter));
+    case KPK_REAL:
+    case KPK_SUBRANGE_REAL: {
+      unsigned char bytes[8];
+      ReadValueBytes(parameter, bytes);
+      return py::float_(row->width == 4 ? static_cast<double>(ValueAs<float>(bytes))
+                                        : ValueAs<double>(bytes));
+    }
+    case KPK_STRING:
       return TextToPython(parameter.GetStringValue(), page);
-    case PT_ENUM: {
+    case KPK_ENUM: {
       // The entry's text; the number itself when no entry has it.
-      const int32_t value = ValueAs<int32_t>(bytes);
+      const int32_t value = static_cast<int32_t>(WholeValue(parameter));
       if (EnumVal* entry = static_cast<ParameterEnum&>(parameter).GetValueByVal(value))
         return TextToPython(entry->GetString(), page);
       return py::int_(value);
     }
-    case PT_DEVICETABLE: {
+    case KPK_DEVICETABLE: {
       ParameterDeviceTable& table = static_cast<ParameterDeviceTable&>(parameter);
       const char* text = table.GetValueText();
       return py::int_(std::stoul(text ? text : "0"));

@@ -70,19 +70,6 @@ T ValueAs(Parameter& parameter) {
   return value;
 }
 
-// A whole-number value of the row's width, signed or not as its kind says.
-int64_t WholeValue(Parameter& parameter, const KorParamTypeInfo& row) {
-  const bool sign = row.kind == KPK_SIGNED;
-  switch (row.width) {
-    case 1:
-      return sign ? int64_t{ValueAs<int8_t>(parameter)} : int64_t{ValueAs<uint8_t>(parameter)};
-    case 2:
-      return sign ? int64_t{ValueAs<int16_t>(parameter)} : int64_t{ValueAs<uint16_t>(parameter)};
-    default:
-      return sign ? int64_t{ValueAs<int32_t>(parameter)} : int64_t{ValueAs<uint32_t>(parameter)};
-  }
-}
-
 std::string FloatToJson(float value);
 std::string DoubleToJson(double value);
 
@@ -361,7 +348,7 @@ void Writer::Parameter(ParameterDesc& desc) {
     case KPK_UNSIGNED:
     case KPK_BITS:
     case KPK_TIME:
-      Whole("value", WholeValue(*parameter, *row));
+      Whole("value", WholeValue(*parameter));
       break;
     case KPK_REAL:
       Real("value", RealValue(*parameter, *row));

@@ -32,6 +32,33 @@ void WriteValueBytes(Parameter& parameter, const unsigned char bytes[8]) {
   parameter.Parameter::Load(image, 0);
 }
 
+namespace {
+template <typename T>
+long long StoredAs(const unsigned char bytes[8]) {
+  T value;
+  std::memcpy(&value, bytes, sizeof value);
+  return static_cast<long long>(value);
+}
+}  // namespace
+
+long long WholeValue(Parameter& parameter) {
+  const KorParamTypeInfo* row = KorParamType(parameter.GetType());
+  if (!row || row->lower == row->upper) return 0;
+  unsigned char bytes[8];
+  ReadValueBytes(parameter, bytes);
+  const bool sign = row->lower < 0;  // SINT, INT, DINT, SUBRANGE and ENUM
+  switch (row->width) {
+    case 1:
+      return sign ? StoredAs<int8_t>(bytes) : StoredAs<uint8_t>(bytes);
+    case 2:
+      return sign ? StoredAs<int16_t>(bytes) : StoredAs<uint16_t>(bytes);
+    case 4:
+      return sign ? StoredAs<int32_t>(bytes) : StoredAs<uint32_t>(bytes);
+    default:
+      return 0;
+  }
+}
+
 const char* TypeName(int type) {
   const KorParamTypeInfo* row = KorParamType(type);
   return row ? row->name : "";

@@ -21,6 +21,10 @@ void ReadValueBytes(Parameter& parameter, unsigned char bytes[8]);
 // (bounds, entries) stays. Not for PT_STRING, which has SetStringValue.
 void WriteValueBytes(Parameter& parameter, const unsigned char bytes[8]);
 
+// The stored value of a whole-number type (BOOL, the integer types, TIME, SUBRANGE, ENUM),
+// read in the width and signedness of its type's row; 0 for the other types.
+long long WholeValue(Parameter& parameter);
+
 // "DINT", "SUBRANGE_REAL", ...: the name of a type code 0 to 19; "" for any other code.
 const char* TypeName(int type);
 // The code of a name given by TypeName, letter case ignored; -1 when there is none.
