@@ -149,7 +149,7 @@ void ShowJson(benchmark::State& state) {
     if (!Load(f.first, table)) state.SkipWithError("the catalogue did not load");
     // The text in pieces, as the command writes them to its output.
     size_t length = 0;
-    const JsonSink sink = [&length](const char* data, size_t size) {
+    const TextSink sink = [&length](const char* data, size_t size) {
       benchmark::DoNotOptimize(data);
       length += size;
       return true;

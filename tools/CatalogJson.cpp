@@ -3,6 +3,7 @@
 
 #include "tools/GuidText.h"
 #include "tools/CodePage.h"
+#include "tools/JsonText.h"
 #include "tools/ParameterValue.h"
 
 #include <korutil/KorFrame.h>
@@ -123,141 +124,6 @@ std::string DoubleToJson(double value) {
   return RealLexeme(text, shortest.ptr);
 }
 
-// JSON text written straight from the objects, laid out as nlohmann's dump(2) lays it out
-// (two spaces a level, "key": value), without building a document first. The text goes
-// into `out` through a cursor: `out` is kept larger than the text and cut to it by Flush.
-class JsonText {
-public:
-  // With a `sink`, the text goes to it in pieces of about kPiece bytes, `out` holding the
-  // piece in making; without one, `out` receives the whole text.
-  JsonText(std::string& out, const JsonSink* sink) : m_out(out), m_sink(sink) {
-    m_used = m_out.size();
-    m_out.resize(m_used + kPiece + kRoom);
-  }
-
-  static const size_t kPiece = size_t(1) << 16;
-
-  // Cuts `out` to the text written; with a sink, hands the piece to it and starts the next.
-  // False once the sink has refused a piece.
-  bool Flush() {
-    m_out.resize(m_used);
-    if (m_sink) {
-      if (!m_refused && m_used > 0) m_refused = !(*m_sink)(m_out.data(), m_used);
-      m_used = 0;
-      m_out.resize(kPiece + kRoom);
-    }
-    return !m_refused;
-  }
-
-  void Open(char bracket) {
-    Put(bracket);
-    m_first.push_back(1);
-  }
-  void Close(char bracket) {
-    const bool empty = m_first.back() != 0;
-    m_first.pop_back();
-    if (!empty) NewLine();
-    Put(bracket);
-  }
-  // Starts the next member of an object: "key": (the value follows). Keys need no escapes.
-  void Key(const char* key) {
-    Next();
-    const size_t length = std::strlen(key);
-    char* at = Room(length + 4);
-    at[0] = '"';
-    std::memcpy(at + 1, key, length);
-    std::memcpy(at + 1 + length, "\": ", 3);
-    m_used += length + 4;
-  }
-  // Starts the next element of an array.
-  void Item() { Next(); }
-
-  void String(const char* utf8, size_t length) {
-    // At most six bytes for each byte (\u00XX), and the quotes.
-    char* const start = Room(6 * length + 2);
-    char* at = start;
-    *at++ = '"';
-    for (size_t i = 0; i < length; ++i) {
-      const unsigned char byte = static_cast<unsigned char>(utf8[i]);
-      if (byte >= 0x20 && byte != '"' && byte != '\\') {
-        *at++ = static_cast<char>(byte);
-        continue;
-      }
-      *at++ = '\\';
-      switch (byte) {
-        case '"':
-        case '\\':
-          *at++ = static_cast<char>(byte);
-          break;
-        case '\b':
-          *at++ = 'b';
-          break;
-        case '\f':
-          *at++ = 'f';
-          break;
-        case '\n':
-          *at++ = 'n';
-          break;
-        case '\r':
-          *at++ = 'r';
-          break;
-        case '\t':
-          *at++ = 't';
-          break;
-        default: {
-          static const char kHex[] = "0123456789abcdef";
-          const char escape[5] = {'u', '0', '0', kHex[byte >> 4], kHex[byte & 15]};
-          std::memcpy(at, escape, 5);
-          at += 5;
-        }
-      }
-    }
-    *at++ = '"';
-    m_used += static_cast<size_t>(at - start);
-  }
-  void String(const std::string& utf8) { String(utf8.data(), utf8.size()); }
-  void Number(int64_t value) {
-    char* at = Room(24);
-    m_used += static_cast<size_t>(std::to_chars(at, at + 24, value).ptr - at);
-  }
-  void Raw(const char* text, size_t length) {
-    std::memcpy(Room(length), text, length);
-    m_used += length;
-  }
-  void Raw(const char* text) { Raw(text, std::strlen(text)); }
-  // A value's JSON text as it stands (made by FloatToJson/DoubleToJson).
-  void Raw(const std::string& text) { Raw(text.data(), text.size()); }
-
-private:
-  static const size_t kRoom = 4096;  // kept free past a piece, so most writes need no check
-
-  // Room for `length` more bytes at the cursor.
-  char* Room(size_t length) {
-    if (m_used + length > m_out.size()) m_out.resize(std::max(2 * m_out.size(), m_used + length));
-    return &m_out[m_used];
-  }
-  void Put(char c) { *Room(1) = c, ++m_used; }
-  void NewLine() {
-    const size_t length = 1 + 2 * m_first.size();
-    char* at = Room(length);
-    at[0] = '\n';
-    std::memset(at + 1, ' ', length - 1);
-    m_used += length;
-  }
-  void Next() {
-    if (m_sink && m_used >= kPiece) Flush();
-    if (!m_first.back()) Put(',');
-    m_first.back() = 0;
-    NewLine();
-  }
-
-  std::string& m_out;
-  size_t m_used = 0;  // bytes of `out` written
-  const JsonSink* m_sink;
-  bool m_refused = false;
-  std::vector<char> m_first;  // per open level: nothing written into it yet
-};
-
 // One step of the place being written, for messages: "devices[3]." or "table.".
 struct Step {
   const char* key;
@@ -268,7 +134,7 @@ struct Step {
 // with its place.
 class Writer {
 public:
-  Writer(CodePage page, std::string* out, const JsonSink* sink, std::string* error)
+  Writer(CodePage page, std::string* out, const TextSink* sink, std::string* error)
       : m_page(page), m_text(*out, sink), m_error(error) {}
 
   bool ok() const { return m_ok; }
@@ -1221,11 +1087,11 @@ bool TableToJsonText(DeviceTable& table, CodePage page, std::string* text, std::
   return writer.ok();
 }
 
-bool TableToJson(DeviceTable& table, CodePage page, const JsonSink& sink, std::string* error) {
+bool TableToJson(DeviceTable& table, CodePage page, const TextSink& sink, std::string* error) {
   std::string piece;
   if (page == CodePage::Utf8) {
     // Only UTF-8 texts can fail to convert: they are checked before anything is sent.
-    const JsonSink discard = [](const char*, size_t) { return true; };
+    const TextSink discard = [](const char*, size_t) { return true; };
     Writer check(page, &piece, &discard, error);
     check.Table(table);
     if (!check.ok()) return false;

@@ -13,11 +13,11 @@
 #define KORUTIL_TOOLS_CATALOGJSON_H
 
 #include "tools/CodePage.h"
+#include "tools/TextPieces.h"
 
 #include <korutil/Device.h>
 
 #include <cstddef>
-#include <functional>
 #include <string>
 
 // The JSON text of the table, indented by two spaces a level and ending in a newline, written
@@ -25,14 +25,11 @@
 // valid in `page` (utf8).
 bool TableToJsonText(DeviceTable& table, CodePage page, std::string* text, std::string* error);
 
-// Receives a JSON text piece by piece, in order; false refuses the piece and stops the text.
-using JsonSink = std::function<bool(const char* data, std::size_t size)>;
-
 // The same text handed to `sink` in pieces of some tens of kilobytes as it is written, so
 // that it is never held whole. False with *error (naming the place) when a text is not
 // valid in `page`, which is found before any piece is sent; false with *error empty when
 // the sink refused a piece.
-bool TableToJson(DeviceTable& table, CodePage page, const JsonSink& sink, std::string* error);
+bool TableToJson(DeviceTable& table, CodePage page, const TextSink& sink, std::string* error);
 
 // Fills the empty `table` from JSON text (UTF-8), read as a stream: each device of the top
 // table is built and added as soon as its text is read, so the whole document is never held.

@@ -12,7 +12,7 @@ int RunShow(const ShowOptions& options) {
     return ReportFailure(error);
   if (!options.json) return FinishOutput(TableTree(table, 0, options.catalog.page));
   OutputPieces out;
-  const JsonSink sink = [&out](const char* data, size_t size) { return out.Put(data, size); };
+  const TextSink sink = [&out](const char* data, size_t size) { return out.Put(data, size); };
   if (!TableToJson(table, options.catalog.page, sink, &error) && !error.empty())
     return ReportFailure(InputName(options.file) + ": " + error);
   return out.Finish();
