@@ -5,7 +5,7 @@
 set -eu
 
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libcli11-dev nlohmann-json3-dev rapidjson-dev help2man zsh python3 python3-dev pybind11-dev python3-pytest)
+  libcli11-dev rapidjson-dev help2man zsh python3 python3-dev pybind11-dev python3-pytest)
 if [ "${1:-all}" = bench ]; then
   packages+=(libprotobuf-dev protobuf-compiler)
 elif [ "${1:-all}" != native ]; then

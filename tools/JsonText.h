@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-// Laid out as nlohmann's dump(2) lays it out: two spaces a level, "key": value, an empty
-// array or object as [] or {}. Pieces end only between members and elements.
+// Laid out in the usual pretty form of JSON writers: two spaces a level, "key": value, an
+// empty array or object as [] or {}. Pieces end only between members and elements.
 class JsonText : public TextPieces {
 public:
   JsonText(std::string& out, const TextSink* sink) : TextPieces(out, sink) {}

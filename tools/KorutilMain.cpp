@@ -3,18 +3,14 @@
 
 #include <korutil/KorFrame.h>
 
+#include "platform/PlatformConsole.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -321,21 +317,12 @@ int RunGuarded(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-  // Catalogue bytes pass through standard input and output unchanged.
-  _setmode(_fileno(stdin), _O_BINARY);
-  _setmode(_fileno(stdout), _O_BINARY);
-  // The program's manifest makes argv and file names UTF-8; a console shows and types
-  // UTF-8 too while it runs, and gets its own code pages back afterwards (0: no console).
-  const UINT consoleOut = GetConsoleOutputCP(), consoleIn = GetConsoleCP();
-  if (consoleOut != 0) SetConsoleOutputCP(CP_UTF8);
-  if (consoleIn != 0) SetConsoleCP(CP_UTF8);
+  // Catalogue bytes pass through standard input and output unchanged. The program's manifest
+  // makes argv and file names UTF-8 on Windows; a console shows and types UTF-8 too while it
+  // runs, and gets its own code pages back afterwards.
+  const KorConsoleCodePages console = KorPlatformConsole().useUtf8();
   const int status = RunGuarded(argc, argv);
   std::fflush(nullptr);
-  if (consoleOut != 0) SetConsoleOutputCP(consoleOut);
-  if (consoleIn != 0) SetConsoleCP(consoleIn);
+  KorPlatformConsole().restore(console);
   return status;
-#else
-  return RunGuarded(argc, argv);
-#endif
 }

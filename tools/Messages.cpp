@@ -4,27 +4,16 @@
 
 #include "tools/CatalogLoad.h"
 
+#include "platform/PlatformConsole.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <system_error>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace {
 
-bool SystemErrorIsTerminal() {
-#ifdef _WIN32
-  DWORD mode;
-  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
-#else
-  return isatty(STDERR_FILENO) == 1;
-#endif
-}
+bool SystemErrorIsTerminal() { return KorPlatformConsole().errorIsTerminal() != 0; }
 
 double SystemSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -4,6 +4,8 @@
 
 #include <korutil/KorPing.h>
 
+#include "platform/PlatformReach.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,58 +13,21 @@
 #include <thread>
 #include <vector>
 
-#ifdef _WIN32
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#else
-#include <arpa/inet.h>
-#include <cerrno>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
-
 namespace {
 
 // Why nothing answered: the name does not resolve, or ICMP cannot be sent here; "" when
 // neither, so the host simply did not reply in time.
 std::string WhyNoAnswer(const std::string& host) {
-#ifdef _WIN32
-  WSADATA data;
-  if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return "Windows Sockets did not start";
-#endif
-  std::string why;
-  in_addr address;
-  if (inet_pton(AF_INET, host.c_str(), &address) != 1) {
-    addrinfo hints = {};
-    hints.ai_family = AF_INET;
-    addrinfo* found = nullptr;
-    const int status = getaddrinfo(host.c_str(), nullptr, &hints, &found);
-    if (status != 0)
-      why =
-          "the name " + host + " did not resolve to an IPv4 address (" + gai_strerror(status) + ")";
-    if (found) freeaddrinfo(found);
-  }
-#ifndef _WIN32
-  if (why.empty()) {
-    // The library sends through a ping socket where the system admits the process, else
-    // through a raw socket, which needs CAP_NET_RAW.
-    int s = socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
-    if (s < 0) s = socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
-    if (s >= 0) {
-      close(s);
-    } else if (errno == EACCES || errno == EPERM) {
-      why =
-          "no permission to send ICMP echo requests here; admit this user's group with "
-          "sysctl net.ipv4.ping_group_range (e.g. \"0 2147483647\"), or give the program "
-          "CAP_NET_RAW (setcap cap_net_raw+ep korutil)";
-    }
-  }
-#else
-  WSACleanup();
-#endif
-  return why;
+  char reason[256] = "";
+  const int resolved = KorPlatformReach().resolve(host.c_str(), reason, sizeof reason);
+  if (resolved < 0) return reason;
+  if (resolved == 0)
+    return "the name " + host + " did not resolve to an IPv4 address (" + reason + ")";
+  if (KorPlatformReach().icmpPermitted() == 0)
+    return "no permission to send ICMP echo requests here; admit this user's group with "
+           "sysctl net.ipv4.ping_group_range (e.g. \"0 2147483647\"), or give the program "
+           "CAP_NET_RAW (setcap cap_net_raw+ep korutil)";
+  return "";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include "tools/ParameterValue.h"
 
+#include "param/ParamTypes.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
@@ -202,38 +204,55 @@ bool WholeValue(const std::string& text, long long value, long long lowest, long
   return true;
 }
 
+// The largest finite value of a real type of the row's width (4: REAL, 8: LREAL).
+double RealLimit(const KorParamTypeInfo& row) { return row.width == 4 ? FLT_MAX : DBL_MAX; }
+
+// The bounds of a real subrange in its own precision; false when the parameter is not the
+// subrange class of its row.
+bool RealBounds(Parameter& parameter, const KorParamTypeInfo& row, double* lower, double* upper) {
+  if (row.width == 4) {
+    if (ParameterSubRangeReal* range = dynamic_cast<ParameterSubRangeReal*>(&parameter)) {
+      *lower = range->GetLower(), *upper = range->GetUpper();
+      return true;
+    }
+  } else if (ParameterSubRangeLReal* range = dynamic_cast<ParameterSubRangeLReal*>(&parameter)) {
+    *lower = range->GetLower(), *upper = range->GetUpper();
+    return true;
+  }
+  return false;
+}
+
+const char kWholeForms[] = " (decimal, or 2#, 8#, 16# and digits)";
+
 }  // namespace
 
 std::string AcceptedValues(Parameter& parameter) {
-  const int type = parameter.GetType();
-  long long lowest, highest;
-  switch (type) {
-    case PT_BOOL:
+  const KorParamTypeInfo* row = KorParamType(parameter.GetType());
+  switch (row ? row->kind : KPK_NONE) {
+    case KPK_BOOL:
       return "True or False (or 1 or 0)";
-    case PT_STRING:
+    case KPK_STRING:
       return "any text";
-    case PT_TIME:
+    case KPK_TIME:
       return "a time: milliseconds (1500, 1500ms) or T#1m30s, TIME#250ms";
-    case PT_REAL:
-      return "a real number (2.5, -1e3) within the range of REAL";
-    case PT_LREAL:
-      return "a real number (2.5, -1e3)";
-    case PT_SUBRANGE_REAL:
-      if (ParameterSubRangeReal* range = dynamic_cast<ParameterSubRangeReal*>(&parameter))
-        return "a real number within " + RealText(range->GetLower(), true) + ".." +
-               RealText(range->GetUpper(), true);
+    case KPK_REAL:
+      // Every finite double is an LREAL; a REAL is limited to single precision's range.
+      return row->width == 4
+                 ? "a real number (2.5, -1e3) within the range of " + std::string(row->name)
+                 : "a real number (2.5, -1e3)";
+    case KPK_SUBRANGE_REAL: {
+      double lower, upper;
+      if (RealBounds(parameter, *row, &lower, &upper))
+        return "a real number within " + RealText(lower, row->width == 4) + ".." +
+               RealText(upper, row->width == 4);
       break;
-    case PT_SUBRANGE_LREAL:
-      if (ParameterSubRangeLReal* range = dynamic_cast<ParameterSubRangeLReal*>(&parameter))
-        return "a real number within " + RealText(range->GetLower(), false) + ".." +
-               RealText(range->GetUpper(), false);
-      break;
-    case PT_SUBRANGE:
+    }
+    case KPK_SUBRANGE:
       if (ParameterSubRange* range = dynamic_cast<ParameterSubRange*>(&parameter))
         return "a whole number within " + WholeRange(range->GetLower(), range->GetUpper()) +
-               " (decimal, or 2#, 8#, 16# and digits)";
+               kWholeForms;
       break;
-    case PT_ENUM:
+    case KPK_ENUM:
       if (ParameterEnum* list = dynamic_cast<ParameterEnum*>(&parameter)) {
         std::string entries;
         for (unsigned long i = 0; i < list->GetCount(); ++i)
@@ -241,17 +260,19 @@ std::string AcceptedValues(Parameter& parameter) {
         return "one of the entries: " + (entries.empty() ? std::string("(none)") : entries);
       }
       break;
-    case PT_DEVICETABLE:
+    case KPK_DEVICETABLE:
       if (ParameterDeviceTable* table = dynamic_cast<ParameterDeviceTable*>(&parameter)) {
         const unsigned long count = table->GetDeviceTable()->GetCount();
         return count == 0 ? std::string("nothing (the table holds no devices)")
                           : "a device index 0.." + std::to_string(count - 1);
       }
       break;
-    default:
-      if (IntegerRange(type, &lowest, &highest))
-        return std::string("a whole number ") + WholeRange(lowest, highest) +
-               " (decimal, or 2#, 8#, 16# and digits)";
+    case KPK_SIGNED:
+    case KPK_UNSIGNED:
+    case KPK_BITS:
+      return "a whole number " + WholeRange(row->lower, row->upper) + kWholeForms;
+    case KPK_NONE:
+      break;
   }
   return "nothing (the type holds no value)";
 }
@@ -259,18 +280,17 @@ std::string AcceptedValues(Parameter& parameter) {
 bool PrepareValue(Parameter& parameter, const std::string& text, bool clamp, ValueEdit* edit,
                   std::string* error) {
   *edit = ValueEdit();
-  const int type = parameter.GetType();
+  const KorParamTypeInfo* row = KorParamType(parameter.GetType());
   const std::string accepts = AcceptedValues(parameter);
-  const std::string typeName = TypeName(type);
   const std::string what =
-      (typeName.empty() ? std::string("a value of this type") : "a value of " + typeName) +
+      (row ? "a value of " + std::string(row->name) : std::string("a value of this type")) +
       ": it takes " + accepts;
-  long long lowest = 0, highest = 0, whole = 0;
-  switch (type) {
-    case PT_STRING:
+  long long whole = 0;
+  switch (row ? row->kind : KPK_NONE) {
+    case KPK_STRING:
       edit->libraryText = text;
       return true;
-    case PT_BOOL:
+    case KPK_BOOL:
       if (SameWord(text, "true") || text == "1")
         edit->libraryText = "True";
       else if (SameWord(text, "false") || text == "0")
@@ -278,41 +298,38 @@ bool PrepareValue(Parameter& parameter, const std::string& text, bool clamp, Val
       else
         return Refuse(error, text, what);
       return true;
-    case PT_TIME: {
+    case KPK_TIME: {
       double milliseconds;
       bool exact;
       if (!ParseTime(text, &milliseconds, &exact)) return Refuse(error, text, what);
       if (!exact) {
-        *error =
-            "\"" + text + "\" is not a whole number of milliseconds (TIME counts milliseconds)";
+        *error = "\"" + text + "\" is not a whole number of milliseconds (" + row->name +
+                 " counts milliseconds)";
         return false;
       }
       const long long value =
           milliseconds > 9e18 ? (1LL << 62) : static_cast<long long>(milliseconds);
-      if (value > UINT32_MAX && !clamp) {
-        *error = text +
-                 " is out of range for TIME (0..4294967295 ms, about 49.7 days); "
-                 "--clamp stores the nearest value";
+      if (value > row->upper && !clamp) {
+        char days[32];
+        std::snprintf(days, sizeof days, "%.1f", static_cast<double>(row->upper) / 86400000.0);
+        *error = text + " is out of range for " + row->name + " (" +
+                 WholeRange(row->lower, row->upper) + " ms, about " + days +
+                 " days); --clamp stores the nearest value";
         return false;
       }
-      return WholeValue(text, value, 0, UINT32_MAX, clamp, edit, error);
+      return WholeValue(text, value, row->lower, row->upper, clamp, edit, error);
     }
-    case PT_REAL:
-    case PT_LREAL:
-    case PT_SUBRANGE_REAL:
-    case PT_SUBRANGE_LREAL: {
+    case KPK_REAL:
+    case KPK_SUBRANGE_REAL: {
       double value;
       bool overflow;
       if (!ParseReal(text, &value, &overflow)) return Refuse(error, text, what);
-      const bool single = type == PT_REAL || type == PT_SUBRANGE_REAL;
-      double lower = single ? -FLT_MAX : -DBL_MAX, upper = single ? FLT_MAX : DBL_MAX;
-      if (ParameterSubRangeReal* range = dynamic_cast<ParameterSubRangeReal*>(&parameter))
-        lower = range->GetLower(), upper = range->GetUpper();
-      if (ParameterSubRangeLReal* range = dynamic_cast<ParameterSubRangeLReal*>(&parameter))
-        lower = range->GetLower(), upper = range->GetUpper();
+      const bool single = row->width == 4;
+      double lower = -RealLimit(*row), upper = RealLimit(*row);
+      if (row->kind == KPK_SUBRANGE_REAL) RealBounds(parameter, *row, &lower, &upper);
       // The library compares a REAL subrange in single precision: do the same.
       const double stored = single ? static_cast<double>(static_cast<float>(value)) : value;
-      const bool beyond = overflow || (single && std::fabs(value) > FLT_MAX);
+      const bool beyond = overflow || std::fabs(value) > RealLimit(*row);
       const bool inside = !beyond && !(stored < lower) && !(stored > upper);
       if (inside) {
         edit->libraryText = text;
@@ -330,7 +347,7 @@ bool PrepareValue(Parameter& parameter, const std::string& text, bool clamp, Val
       edit->limited = text + " is outside " + range + ", limited to " + edit->libraryText;
       return true;
     }
-    case PT_ENUM: {
+    case KPK_ENUM: {
       ParameterEnum* list = dynamic_cast<ParameterEnum*>(&parameter);
       std::vector<char> copy(text.begin(), text.end());
       copy.push_back('\0');
@@ -341,7 +358,7 @@ bool PrepareValue(Parameter& parameter, const std::string& text, bool clamp, Val
       edit->libraryText = text;
       return true;
     }
-    case PT_DEVICETABLE: {
+    case KPK_DEVICETABLE: {
       ParameterDeviceTable* table = dynamic_cast<ParameterDeviceTable*>(&parameter);
       const long long count =
           table ? static_cast<long long>(table->GetDeviceTable()->GetCount()) : 0;
@@ -354,19 +371,23 @@ bool PrepareValue(Parameter& parameter, const std::string& text, bool clamp, Val
       edit->libraryText = Decimal(whole);
       return true;
     }
-    case PT_SUBRANGE:
+    case KPK_SUBRANGE: {
+      long long lowest = 0, highest = 0;
       if (ParameterSubRange* range = dynamic_cast<ParameterSubRange*>(&parameter)) {
         lowest = range->GetLower();
         highest = range->GetUpper();
       }
       if (!ParseWhole(text, &whole)) return Refuse(error, text, what);
       return WholeValue(text, whole, lowest, highest, clamp, edit, error);
-    default:
-      if (!IntegerRange(type, &lowest, &highest)) {
-        *error = "the parameter's type holds no value";
-        return false;
-      }
+    }
+    case KPK_SIGNED:
+    case KPK_UNSIGNED:
+    case KPK_BITS:
       if (!ParseWhole(text, &whole)) return Refuse(error, text, what);
-      return WholeValue(text, whole, lowest, highest, clamp, edit, error);
+      return WholeValue(text, whole, row->lower, row->upper, clamp, edit, error);
+    case KPK_NONE:
+      break;
   }
+  *error = "the parameter's type holds no value";
+  return false;
 }

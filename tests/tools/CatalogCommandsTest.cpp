@@ -3,9 +3,10 @@
 #include "tests/tools/ToolFiles.h"
 #include "tests/tools/ToolRunner.h"
 
-#include <nlohmann/json.hpp>
-
 #include <gtest/gtest.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/reader.h>
+#include <rapidjson/stringbuffer.h>
 
 #include <cstdio>
 #include <string>
@@ -45,6 +46,24 @@ TEST_F(ToolsCatalog, ShowJsonThenBuildGivesTheSameBytes) {
   }
 }
 
+// JSON text laid out again by RapidJSON's pretty writer, two spaces a level, numbers kept
+// as their text: the layout any JSON library gives the same document.
+std::string Relaid(const std::string& text) {
+  struct Copy : rapidjson::PrettyWriter<rapidjson::StringBuffer> {
+    using PrettyWriter::PrettyWriter;
+    bool RawNumber(const char* number, rapidjson::SizeType length, bool) {
+      return RawValue(number, length, rapidjson::kNumberType);
+    }
+  };
+  rapidjson::StringBuffer relaid;
+  Copy copy(relaid);
+  copy.SetIndent(' ', 2);
+  rapidjson::StringStream in(text.c_str());
+  rapidjson::Reader reader;
+  if (!reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(in, copy)) return "not JSON";
+  return std::string(relaid.GetString(), relaid.GetSize()) + "\n";
+}
+
 // The JSON form carries the odd values exactly and in readable form.
 TEST_F(ToolsCatalog, JsonFormShowsExactValues) {
   DeviceTable table;
@@ -53,31 +72,34 @@ TEST_F(ToolsCatalog, JsonFormShowsExactValues) {
   ASSERT_TRUE(StoreCatalog(path, table, false, false));
   const ToolResult r = RunKorutil({"show", "--json", path});
   ASSERT_EQ(0, r.exitCode) << r.err;
-  const nlohmann::json json = nlohmann::json::parse(r.out, nullptr, false);
-  ASSERT_FALSE(json.is_discarded());
-  // Written directly, laid out as the JSON library lays out the same document.
-  EXPECT_EQ(nlohmann::ordered_json::parse(r.out).dump(2) + "\n", r.out);
-  EXPECT_EQ(0x11223344u, json["reserved"]);
-  const nlohmann::json& device = json["devices"][0];
-  EXPECT_EQ(0xCAFEF00Du, device["reserved"]);
-  EXPECT_EQ("Plant\xC3\x84", device["project"]);  // the byte C4 as U+00C4
-  EXPECT_EQ("{1A2B3C4D-5E6F-7081-92A3-B4C5D6E7F809}", device["guid"]);
-  EXPECT_EQ(0x80000005u, device["flags"]);
-  auto parameter = [&](const char* name) {
-    for (const nlohmann::json& p : device["parameters"])
+  const rapidjson::Document json = Json(r.out);
+  ASSERT_TRUE(json.IsObject());
+  // Written directly, laid out as a JSON library lays out the same document.
+  EXPECT_EQ(Relaid(r.out), r.out);
+  EXPECT_EQ(0x11223344u, json["reserved"].GetUint());
+  const rapidjson::Value& device = json["devices"][0];
+  EXPECT_STREQ("Plant\xC3\x84", device["project"].GetString());  // the byte C4 as U+00C4
+  EXPECT_STREQ("{1A2B3C4D-5E6F-7081-92A3-B4C5D6E7F809}", device["guid"].GetString());
+  EXPECT_EQ(0x80000005u, device["flags"].GetUint());
+  EXPECT_EQ(0xCAFEF00Du, device["reserved"].GetUint());
+  auto parameter = [&](const char* name) -> const rapidjson::Value& {
+    for (const rapidjson::Value& p : device["parameters"].GetArray())
       if (p["name"] == name) return p;
-    return nlohmann::json();
+    ADD_FAILURE() << "no parameter " << name;
+    static const rapidjson::Value none(rapidjson::kObjectType);
+    return none;
   };
-  EXPECT_EQ(2, parameter("bool2")["value"]);
-  EXPECT_EQ(0.1, parameter("real")["value"]);  // the float's shortest decimal
-  EXPECT_EQ("16#7FC00123", parameter("realNaN")["value"]);
-  EXPECT_EQ("SUBRANGE_LREAL", parameter("subrangeLReal")["type"]);
-  EXPECT_EQ("16#FFF0000000000000", parameter("subrangeLReal")["lower"]);
-  EXPECT_EQ(7, parameter("enum")["value"]);
-  EXPECT_EQ(3u, parameter("enum")["entries"].size());
-  EXPECT_EQ(25, parameter("unknownCode")["type"]);
-  EXPECT_EQ(0x01020304u,
-            parameter("table")["table"]["devices"][0]["parameters"][1]["table"]["reserved"]);
+  EXPECT_EQ(2, parameter("bool2")["value"].GetInt());
+  EXPECT_EQ(0.1, parameter("real")["value"].GetDouble());  // the float's shortest decimal
+  EXPECT_STREQ("16#7FC00123", parameter("realNaN")["value"].GetString());
+  EXPECT_STREQ("SUBRANGE_LREAL", parameter("subrangeLReal")["type"].GetString());
+  EXPECT_STREQ("16#FFF0000000000000", parameter("subrangeLReal")["lower"].GetString());
+  EXPECT_EQ(7, parameter("enum")["value"].GetInt());
+  EXPECT_EQ(3u, parameter("enum")["entries"].Size());
+  EXPECT_EQ(25, parameter("unknownCode")["type"].GetInt());
+  EXPECT_EQ(
+      0x01020304u,
+      parameter("table")["table"]["devices"][0]["parameters"][1]["table"]["reserved"].GetUint());
 }
 
 TEST_F(ToolsCatalog, ShowPrintsAnIndentedTree) {
@@ -243,11 +265,12 @@ TEST_F(ToolsCatalog, BuildTakesTheLastOfARepeatedKey) {
                  "\"SINT\", \"value\": 300, \"type\": \"DINT\", \"value\": 2}]}], \"reserved\": 1, "
                  "\"reserved\": 0}");
   ASSERT_EQ(0, RunKorutil({"build", json, "-o", out}).exitCode);
-  const nlohmann::json shown = nlohmann::json::parse(RunKorutil({"show", "--json", out}).out);
-  EXPECT_FALSE(shown.contains("reserved"));
-  EXPECT_EQ("B", shown["devices"][0]["name"]);
-  EXPECT_EQ("DINT", shown["devices"][0]["parameters"][0]["type"]);
-  EXPECT_EQ(2, shown["devices"][0]["parameters"][0]["value"]);
+  const rapidjson::Document shown = Json(RunKorutil({"show", "--json", out}).out);
+  ASSERT_TRUE(shown.IsObject());
+  EXPECT_FALSE(shown.HasMember("reserved"));
+  EXPECT_STREQ("B", shown["devices"][0]["name"].GetString());
+  EXPECT_STREQ("DINT", shown["devices"][0]["parameters"][0]["type"].GetString());
+  EXPECT_EQ(2, shown["devices"][0]["parameters"][0]["value"].GetInt());
 }
 
 // Deeper nesting than the checked load reads back is refused when building.

@@ -5,8 +5,6 @@
 #include "tests/tools/ToolRunner.h"
 #include "tools/CatalogLoad.h"
 
-#include <nlohmann/json.hpp>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,16 +30,51 @@ TEST_F(ToolsReview, DiffExitsOneWhenDifferentAndListsByPath) {
       r.out);
   r = RunKorutil({"diff", "--json", a, b});
   EXPECT_EQ(1, r.exitCode);
-  const nlohmann::json json = nlohmann::json::parse(r.out, nullptr, false);
-  ASSERT_TRUE(json.is_array()) << r.out;
-  ASSERT_EQ(2u, json.size());
-  EXPECT_EQ("Pump[Plant1:P-101]/Speed", json[0]["path"]);
-  EXPECT_EQ("value", json[0]["change"]);
-  EXPECT_EQ("1500", json[0]["old"]);
-  EXPECT_EQ("2000", json[0]["new"]);
+  const rapidjson::Document json = Json(r.out);
+  ASSERT_TRUE(json.IsArray()) << r.out;
+  ASSERT_EQ(2u, json.Size());
+  EXPECT_STREQ("Pump[Plant1:P-101]/Speed", json[0]["path"].GetString());
+  EXPECT_STREQ("value", json[0]["change"].GetString());
+  EXPECT_STREQ("1500", json[0]["old"].GetString());
+  EXPECT_STREQ("2000", json[0]["new"].GetString());
   r = RunKorutil({"diff", a, "tools-missing.bin"});
   EXPECT_EQ(1, r.exitCode);
   EXPECT_NE(std::string::npos, r.err.find("tools-missing.bin: cannot open it")) << r.err;
+}
+
+// The JSON list of diff holds texts that need escapes in both JSON and the printable form:
+// quotes, backslashes, control bytes and cp1252 bytes above 0x7F.
+TEST_F(ToolsReview, DiffJsonEscapesTexts) {
+  DeviceTable before, after;
+  MakePumpCatalog(before);
+  MakePumpCatalog(after);
+  before.GetDevice(0)->SetInfoText(const_cast<char*>("say \"hi\" at C:\\dir"));
+  after.GetDevice(0)->SetInfoText(const_cast<char*>("tab\there\x01\n \xE9\x80\x7F\x81"));
+  DeviceDescription tank(const_cast<char*>("Tank \"T\\1\""));
+  after.AddDevice(&tank);
+  const std::string a = File("a.bin"), b = File("b.bin");
+  ASSERT_TRUE(StoreCatalog(a, before, false, false));
+  ASSERT_TRUE(StoreCatalog(b, after, false, false));
+  const ToolResult r = RunKorutil({"diff", "--json", a, b});
+  EXPECT_EQ(1, r.exitCode) << r.err;
+  EXPECT_EQ(
+      "[\n"
+      "  {\n"
+      "    \"path\": \"Pump[Plant1:P-101]\",\n"
+      "    \"change\": \"info\",\n"
+      "    \"old\": \"say \\\"hi\\\" at C:\\\\\\\\dir\",\n"
+      "    \"new\": \"tab\\\\x09here\\\\x01\\\\x0A \xC3\xA9\xE2\x82\xAC\\\\x7F\\\\x81\"\n"
+      "  },\n"
+      "  {\n"
+      "    \"path\": \"Tank \\\"T\\\\\\\\1\\\"\",\n"
+      "    \"change\": \"device added\",\n"
+      "    \"old\": \"\",\n"
+      "    \"new\": \"position 2\"\n"
+      "  }\n"
+      "]\n",
+      r.out);
+  // No changes: an empty list.
+  EXPECT_EQ("[]\n", RunKorutil({"diff", "--json", a, a}).out);
 }
 
 TEST_F(ToolsReview, CheckNamesTheOffsetWhereTheImageGoesWrong) {
@@ -211,8 +244,9 @@ TEST_F(ToolsReview, CodePagesRoundTrip) {
     EXPECT_NE(std::string::npos, shown.find(std::string("value: ") + c.utf8 + "\n")) << shown;
     r = RunKorutil({"show", "--json", "--codepage", c.page, file});
     ASSERT_EQ(0, r.exitCode) << r.err;
-    const nlohmann::json parsed = nlohmann::json::parse(r.out);
-    EXPECT_EQ(c.utf8, parsed["devices"][0]["parameters"][0]["value"]);
+    const rapidjson::Document parsed = Json(r.out);
+    ASSERT_TRUE(parsed.IsObject());
+    EXPECT_STREQ(c.utf8, parsed["devices"][0]["parameters"][0]["value"].GetString());
     WriteWholeFile(json, r.out);
     ASSERT_EQ(0, RunKorutil({"build", "--codepage", c.page, json, "-o", rebuilt}).exitCode);
     EXPECT_TRUE(ReadWholeFile(file) == ReadWholeFile(rebuilt));

@@ -1,9 +1,14 @@
 // PingCommandTest.cpp - "korutil ping": an answer with its round trip, or one line why not.
 #include "tests/tools/ToolRunner.h"
+#include "tools/Korutil.h"
+
+#include "platform/PlatformReach.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
+#include <string>
 
 // Whether loopback answers depends on the machine (ICMP rights); either outcome must be
 // reported in its own form, with the reason.
@@ -55,4 +60,41 @@ TEST(ToolsPing, CountOutsideItsRangeIsAUsageError) {
     EXPECT_EQ(2, r.exitCode);
     EXPECT_EQ("", r.out);
   }
+}
+
+// The reason for no answer follows what the system says of the name and of the right to
+// send, each said in its own words (run in-process with the system's answers replaced; the
+// host does not resolve for the check itself, so no reply comes).
+TEST(ToolsPing, NoAnswerGivesTheSystemsReason) {
+  struct Case {
+    int resolved;
+    const char* why;
+    int permitted;
+    const char* says;
+  } cases[] = {
+      {-1, "Windows Sockets did not start", 1, "did not answer: Windows Sockets did not start\n"},
+      {0, "Name or service not known", 1,
+       "did not answer: the name tools-ping.invalid did not resolve to an IPv4 address (Name or "
+       "service not known)\n"},
+      {1, "", 0, "did not answer: no permission to send ICMP echo requests here; admit"},
+      {1, "", 1, "did not answer: no reply within the time (about 6 s)\n"},
+      {1, "", -1, "did not answer: no reply within the time (about 6 s)\n"},
+  };
+  static const Case* current;
+  const KorReachOps saved = KorPlatformReach();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    current = &c;
+    KorPlatformReach().resolve = [](const char*, char* why, unsigned size) {
+      std::snprintf(why, size, "%s", current->why);
+      return current->resolved;
+    };
+    KorPlatformReach().icmpPermitted = [] { return current->permitted; };
+    testing::internal::CaptureStderr();
+    const int code = RunPing("tools-ping.invalid", 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(1, code);
+    EXPECT_EQ(0u, err.find(std::string("korutil: tools-ping.invalid ") + c.says)) << err;
+  }
+  KorPlatformReach() = saved;
 }

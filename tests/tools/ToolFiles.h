@@ -6,6 +6,7 @@
 #include "tests/tools/CatalogFixtures.h"
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <cstdio>
 #include <string>
@@ -33,6 +34,16 @@ protected:
     const std::string path = File("pump.bin");
     EXPECT_TRUE(StoreCatalog(path, table, swap, encoded));
     return path;
+  }
+
+  // korutil's JSON output as a document; text that is not JSON fails the test and gives a
+  // null document.
+  static rapidjson::Document Json(const std::string& text) {
+    rapidjson::Document json;
+    json.Parse(text.c_str(), text.size());
+    EXPECT_FALSE(json.HasParseError()) << "not JSON at byte " << json.GetErrorOffset() << ":\n"
+                                       << text;
+    return json;
   }
 
   std::vector<std::string> m_files;
