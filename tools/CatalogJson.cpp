@@ -411,8 +411,22 @@ private:
   bool Fail(const Place& path, const std::string& what) {
     std::string place;
     AppendPlace(path, &place);
-    *m_error = (place.empty() ? std::string("top level") : place) + ": " + what;
+    *m_error = OneLine((place.empty() ? std::string("top level") : place) + ": " + what);
     return false;
+  }
+
+  // The message with control characters that texts and keys brought into it (a "\n" of the
+  // JSON, say) written as \xNN, so that it stays one line.
+  static std::string OneLine(std::string message) {
+    for (size_t i = 0; i < message.size(); ++i) {
+      const unsigned char byte = static_cast<unsigned char>(message[i]);
+      if (byte >= 0x20 && byte != 0x7F) continue;
+      static const char kHex[] = "0123456789ABCDEF";
+      const char escape[4] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+      message.replace(i, 1, escape, 4);
+      i += 3;
+    }
+    return message;
   }
 
   // Refuses keys other than `keys`: a misspelt key would otherwise be ignored silently.

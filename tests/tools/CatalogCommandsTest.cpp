@@ -222,6 +222,9 @@ TEST_F(ToolsCatalog, BuildRefusesBadJsonWithItsPlace) {
        "devices[0].parameters[0].table.devices: should be a list"},
       // Escaped line ends in a string do not count as lines of the text.
       {"{\"devices\": [{\"name\": \"a\\nb\\n\"}]\n ]", "parse error at line 2, column 2"},
+      {"{\"devices\": [{\"guid\": \"{1\\n2}\", \"x\\ty\": 1}]}",
+       "devices[0].x\\x09y: is not a key of a device"},
+      {"{\"devices\": [{\"guid\": \"{1\\n2}\"}]}", "devices[0].guid: \"{1\\x0A2}\" is not a GUID"},
       {deep.c_str(), "parse error at line 1, column 513: arrays and objects nest deeper than 512"},
   };
   const std::string json = File("bad.json"), out = File("out.bin");
