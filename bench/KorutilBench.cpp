@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 
 #include "BenchPairs.h"
@@ -162,10 +163,16 @@ void ShowJson(benchmark::State& state) {
 
 void Build(benchmark::State& state) {
   const Files& f = TheFiles();
+  // The command reads the JSON in place, in the buffer its file was read into: that buffer
+  // is filled again outside the timing, as the file's bytes are.
+  std::string text = f.json;
   for (auto _ : state) {
+    state.PauseTiming();
+    std::memcpy(&text[0], f.json.data(), f.json.size());
+    state.ResumeTiming();
     DeviceTable table;
     std::string error;
-    if (!TableFromJsonText(f.json, CodePage::Cp1252, table, &error))
+    if (!TableFromJsonInPlace(text, CodePage::Cp1252, table, &error))
       state.SkipWithError(error.c_str());
     std::string bytes = CatalogBytes(table, CatalogForm());
     benchmark::DoNotOptimize(bytes.data());

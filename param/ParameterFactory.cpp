@@ -141,6 +141,22 @@ void KorParamAccess::Empty(Parameter& p, ParameterType type) {
 }
 
 Parameter* KorParamAccess::Clone(Parameter& source, void* room) {
+  // The library's own classes by their exact type first: one comparison, where each
+  // dynamic_cast below walks the class hierarchy.
+  switch (korimage::ClassOf(source)) {
+    case korimage::kSimpleClass:
+      return Make<ParameterSimple>(room, static_cast<ParameterSimple&>(source));
+    case korimage::kSubRangeClass:
+      return Make<ParameterSubRange>(room, static_cast<ParameterSubRange&>(source));
+    case korimage::kSubRangeRealClass:
+      return Make<ParameterSubRangeReal>(room, static_cast<ParameterSubRangeReal&>(source));
+    case korimage::kSubRangeLRealClass:
+      return Make<ParameterSubRangeLReal>(room, static_cast<ParameterSubRangeLReal&>(source));
+    case korimage::kEnumClass:
+      return Make<ParameterEnum>(room, static_cast<ParameterEnum&>(source));
+    default:
+      break;
+  }
   if (ParameterSimple* simple = dynamic_cast<ParameterSimple*>(&source))
     return Make<ParameterSimple>(room, *simple);
   if (ParameterSubRange* s = dynamic_cast<ParameterSubRange*>(&source))
@@ -166,6 +182,15 @@ Parameter* KorParamAccess::Clone(Parameter& source, void* room) {
 
 bool KorParamAccess::CopiedWhole(Parameter& copy, Parameter& source) {
   if (source.m_type == PT_STRING && source.m_pszValue && !copy.m_pszValue) return false;
+  switch (korimage::ClassOf(source)) {
+    case korimage::kSimpleClass:
+    case korimage::kSubRangeClass:
+    case korimage::kSubRangeRealClass:
+    case korimage::kSubRangeLRealClass:
+      return true;  // values only, besides the text checked above
+    default:
+      break;
+  }
   // Classes are told apart by dynamic_cast alone: it works alike in every C++ ABI the
   // library is built for, while comparing type_info objects through libstdc++'s header
   // reads the wrong fields of Microsoft's type descriptors.

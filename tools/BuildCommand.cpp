@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 int RunBuild(const BuildOptions& options) {
   std::string text, error;
   if (!ReadInputShown(options.json, &text, &error)) return ReportFailure(error);
   DeviceTable table;
-  if (!TableFromJsonText(text, InputName(options.json), options.catalog.page, table, &error))
+  if (!TableFromJsonText(std::move(text), InputName(options.json), options.catalog.page, table,
+                         &error))
     return ReportFailure(error);
 
   // The form: as given, else the form of the file being replaced, else native and plain.

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cctype>
+#include <memory>
 #include <vector>
 
 // Whitespace and plain runs of strings are skipped 16 bytes at a time where SSE2 is there
@@ -313,10 +314,11 @@ void Writer::Table(DeviceTable& table) {
 }
 
 // ---------------------------------------------------------------------------------------
-// JSON to object. The text is read as events (RapidJSON's reader) into a compact tree of
-// nodes; each device of the top table is built as soon as its text is complete and its
-// nodes are dropped, so the whole document is never held. Numbers keep their text until
-// read, so that they convert exactly as strtod would.
+// JSON to object. The text is read in place as events (RapidJSON's reader: strings are
+// unescaped where they stand, so no text is copied) into a compact tree of nodes; each device
+// of the top table is built as soon as its text is complete and its nodes are dropped, so
+// the whole document is never held as a tree. Numbers keep their text until read, so that
+// they convert exactly as strtod would.
 
 // One JSON value. Object members are a key node (a string) followed by the value node.
 struct JsonNode {
@@ -328,7 +330,7 @@ struct JsonNode {
     uint64_t count;  // kUnsigned
     double real;     // kReal
     struct {
-      uint32_t at, length;  // kString: bytes in the text store; kArray/kObject: child nodes
+      uint32_t at, length;  // kString: bytes in the text; kArray/kObject: child nodes
     } span;
   };
 };
@@ -355,19 +357,23 @@ void AppendPlace(const Place& place, std::string* out) {
   }
 }
 
-// The nodes and texts of values read so far.
+// The nodes of values read so far, over the text they were read from.
 class JsonStore {
 public:
+  explicit JsonStore(const char* text) : m_text(text) {}
+
   const JsonNode& Child(const JsonNode& node, size_t i) const { return m_nodes[node.span.at + i]; }
   size_t Size(const JsonNode& node) const { return node.span.length; }  // of kArray
   size_t Members(const JsonNode& node) const { return node.span.length / 2; }
-  const char* Chars(const JsonNode& node) const { return m_chars.data() + node.span.at; }
+  const char* Chars(const JsonNode& node) const { return m_text + node.span.at; }
   std::string Text(const JsonNode& node) const {
     return std::string(Chars(node), node.span.length);
   }
   bool Is(const JsonNode& key, const char* name) const {
-    const size_t length = std::strlen(name);
-    return key.span.length == length && std::memcmp(Chars(key), name, length) == 0;
+    const char* chars = Chars(key);
+    for (size_t i = 0; i < key.span.length; ++i)
+      if (chars[i] != name[i] || !name[i]) return false;
+    return !name[key.span.length];
   }
   // The members of `object` by key in one pass: slots[i] is the value of keys[i] (the last
   // one when a key repeats), null when absent. False when a key is not among `keys`.
@@ -389,8 +395,8 @@ public:
   }
 
 protected:
+  const char* m_text;             // strings and keys unescaped in place, each ending in NUL
   std::vector<JsonNode> m_nodes;  // children of finished arrays and objects, side by side
-  std::string m_chars;            // string and key bytes
 };
 
 class Builder {
@@ -405,8 +411,22 @@ private:
   bool Fail(const Place& path, const std::string& what) {
     std::string place;
     AppendPlace(path, &place);
-    *m_error = (place.empty() ? std::string("top level") : place) + ": " + what;
+    *m_error = OneLine((place.empty() ? std::string("top level") : place) + ": " + what);
     return false;
+  }
+
+  // The message with control characters that texts and keys brought into it (a "\n" of the
+  // JSON, say) written as \xNN, so that it stays one line.
+  static std::string OneLine(std::string message) {
+    for (size_t i = 0; i < message.size(); ++i) {
+      const unsigned char byte = static_cast<unsigned char>(message[i]);
+      if (byte >= 0x20 && byte != 0x7F) continue;
+      static const char kHex[] = "0123456789ABCDEF";
+      const char escape[4] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+      message.replace(i, 1, escape, 4);
+      i += 3;
+    }
+    return message;
   }
 
   // Refuses keys other than `keys`: a misspelt key would otherwise be ignored silently.
@@ -476,8 +496,10 @@ private:
     return true;
   }
 
-  // A text in the code page's bytes.
-  bool Text(const JsonNode& json, const Place& path, std::string* bytes) {
+  // A text in the code page's bytes, ending in NUL, for the library (which copies it):
+  // *text points into the JSON text itself when the string is plain ASCII, else into
+  // `bytes`, which receives the converted text.
+  bool Text(const JsonNode& json, const Place& path, std::string* bytes, char** text) {
     if (json.kind != JsonNode::kString) return Fail(path, "should be a text \"...\"");
     const char* chars = m_store.Chars(json);
     const size_t length = json.span.length;
@@ -485,20 +507,20 @@ private:
     size_t plain = 0;
     while (plain < length && static_cast<unsigned char>(chars[plain]) - 1u < 0x7Fu) ++plain;
     if (plain == length) {
-      bytes->assign(chars, length);
+      *text = const_cast<char*>(chars);  // unescaped in place, so followed by its NUL
       return true;
     }
     std::string why;
     if (!Utf8ToBytes(std::string(chars, length), m_page, bytes, &why)) return Fail(path, why);
+    *text = &(*bytes)[0];
     return true;
   }
 
-  // A text member `key` with value `json`; absent (null) gives `present` false.
+  // A text member `key` with value `json`, as Text gives it; null when absent.
   bool TextMember(const JsonNode* json, const char* key, const Place& path, std::string* bytes,
-                  bool* present) {
-    *present = json != nullptr;
-    bytes->clear();
-    return !json || Text(*json, Member(path, key), bytes);
+                  char** text) {
+    *text = nullptr;
+    return !json || Text(*json, Member(path, key), bytes, text);
   }
 
   // "16#" followed by exactly `digits` hexadecimal digits.
@@ -560,7 +582,25 @@ private:
   std::string* m_error;
   // Reused for every parameter, so that reading one allocates nothing for its texts.
   std::string m_name, m_comment, m_text;
+  // The descriptors kept for parameters of elementary types, by type code.
+  std::unique_ptr<ParameterDesc> m_kept[PT_DEVICETABLE + 1];
 };
+
+// Whether a parameter of this kind is all type code and value, which its value sets whole.
+bool IsElementary(KorParamKind kind) {
+  switch (kind) {
+    case KPK_BOOL:
+    case KPK_SIGNED:
+    case KPK_UNSIGNED:
+    case KPK_BITS:
+    case KPK_TIME:
+    case KPK_REAL:
+    case KPK_STRING:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // Deeper nesting than the library's checked load accepts would give a file that cannot be
 // read back.
@@ -595,11 +635,11 @@ bool Builder::ReadDevice(const JsonNode& json, const Place& path, DeviceTable& t
     return false;
   // Texts of nested devices are read after this device's texts are used.
   std::string name, project, instance, info;
-  bool hasName, hasProject, hasInstance, hasInfo;
-  if (!TextMember(slots[0], "name", path, &name, &hasName) ||
-      !TextMember(slots[1], "project", path, &project, &hasProject) ||
-      !TextMember(slots[2], "instance", path, &instance, &hasInstance) ||
-      !TextMember(slots[3], "info", path, &info, &hasInfo))
+  char *namePtr, *projectPtr, *instancePtr, *infoPtr;
+  if (!TextMember(slots[0], "name", path, &name, &namePtr) ||
+      !TextMember(slots[1], "project", path, &project, &projectPtr) ||
+      !TextMember(slots[2], "instance", path, &instance, &instancePtr) ||
+      !TextMember(slots[3], "info", path, &info, &infoPtr))
     return false;
   GUID guid = {};
   if (const JsonNode* text = slots[4]) {
@@ -616,11 +656,10 @@ bool Builder::ReadDevice(const JsonNode& json, const Place& path, DeviceTable& t
 
   // The device is added first and filled where the table keeps it: adding a finished one
   // would copy every parameter again.
-  DeviceDescription shell(hasName ? &name[0] : nullptr, hasProject ? &project[0] : nullptr,
-                          hasInstance ? &instance[0] : nullptr);
+  DeviceDescription shell(namePtr, projectPtr, instancePtr);
   DeviceDescription* device = table.GetDevice(table.AddDevice(&shell));
   if (!device) return Fail(path, "no memory left for the device");
-  if (hasInfo) device->SetInfoText(&info[0]);
+  if (infoPtr) device->SetInfoText(infoPtr);
   if (slots[4]) device->SetGUID(guid);
   device->SetFlags(flags, 1);
   device->SetAddress(address);
@@ -662,11 +701,10 @@ bool Builder::ReadParameter(const JsonNode& json, const Place& path, DeviceDescr
     return Fail(path, "has no \"type\" (BOOL, SINT, INT, DINT, ..., ENUM, DEVICETABLE)");
   int64_t type = -1;
   if (typeJson->kind == JsonNode::kString) {
-    const std::string name = m_store.Text(*typeJson);
-    type = TypeFromName(name);
+    type = TypeFromName(m_store.Chars(*typeJson), typeJson->span.length);
     if (type < 0)
       return Fail(Member(path, "type"),
-                  "unknown type \"" + name +
+                  "unknown type \"" + m_store.Text(*typeJson) +
                       "\" (NONE, BOOL, SINT, INT, DINT, BYTE, WORD, DWORD, REAL, LREAL, STRING, "
                       "TIME, SUBRANGE, SUBRANGE_REAL, SUBRANGE_LREAL, ENUM, USINT, UINT, UDINT, "
                       "DEVICETABLE)");
@@ -713,12 +751,10 @@ bool Builder::ReadParameter(const JsonNode& json, const Place& path, DeviceDescr
   if (slots[kId] && !Integer(*slots[kId], Member(path, "id"), INT32_MIN, INT32_MAX,
                              "a signed 32-bit number", &id))
     return false;
-  bool hasName, hasComment;
-  if (!TextMember(slots[kName], "name", path, &m_name, &hasName) ||
-      !TextMember(slots[kComment], "comment", path, &m_comment, &hasComment))
+  char *namePtr, *commentPtr;
+  if (!TextMember(slots[kName], "name", path, &m_name, &namePtr) ||
+      !TextMember(slots[kComment], "comment", path, &m_comment, &commentPtr))
     return false;
-  char* namePtr = hasName ? &m_name[0] : nullptr;
-  char* commentPtr = hasComment ? &m_comment[0] : nullptr;
   const long idValue = static_cast<long>(id);
   // Sets the stored value, when the JSON gives one, and adds a copy of the descriptor.
   auto addWithValue = [&](ParameterDesc& desc) {
@@ -774,9 +810,9 @@ bool Builder::ReadParameter(const JsonNode& json, const Place& path, DeviceDescr
         if (entrySlots[0] && !Integer(*entrySlots[0], Member(at, "value"), INT32_MIN, INT32_MAX,
                                       "a signed 32-bit number", &value))
           return false;
-        bool hasText;
-        if (!TextMember(entrySlots[1], "text", at, &m_text, &hasText)) return false;
-        list.AddValue(static_cast<long>(value), hasText ? &m_text[0] : nullptr);
+        char* text;
+        if (!TextMember(entrySlots[1], "text", at, &m_text, &text)) return false;
+        list.AddValue(static_cast<long>(value), text);
       }
     }
     ParameterDesc desc(idValue, namePtr, &list, commentPtr);
@@ -798,6 +834,17 @@ bool Builder::ReadParameter(const JsonNode& json, const Place& path, DeviceDescr
     return true;
   }
 
+  // A parameter of an elementary type whose value is given: one descriptor per type is
+  // kept and given each parameter's fields in turn, as the device stores a copy anyway.
+  const KorParamTypeInfo* row = KorParamType(static_cast<int>(type));
+  if (slots[kValue] && row && IsElementary(row->kind)) {
+    std::unique_ptr<ParameterDesc>& kept = m_kept[type];
+    if (!kept) kept.reset(new ParameterDesc(-1, nullptr, static_cast<ParameterType>(type)));
+    kept->SetId(idValue);
+    kept->SetName(namePtr);
+    kept->SetComment(commentPtr);
+    return addWithValue(*kept);
+  }
   ParameterDesc desc(idValue, namePtr, static_cast<ParameterType>(type), commentPtr);
   return addWithValue(desc);
 }
@@ -830,9 +877,9 @@ bool Builder::ReadValue(const JsonNode& json, const Place& path, Parameter& para
       }
       break;
     case KPK_STRING: {
-      std::string text;
-      if (!Text(json, path, &text)) return false;
-      parameter.SetStringValue(&text[0]);
+      char* text;
+      if (!Text(json, path, &m_text, &text)) return false;
+      parameter.SetStringValue(text);
       return true;
     }
     default: {
@@ -867,14 +914,19 @@ bool Builder::ReadValue(const JsonNode& json, const Place& path, Parameter& para
   return true;
 }
 
+// The reader descends one call level per array or object: this bound keeps its stack small
+// (a catalogue nested as deep as a file may be needs under 200 levels).
+const size_t kMaxJsonDepth = 512;
+
 // Receives the reader's events and keeps the values as nodes. The elements of the top
 // table's device list are handed to the builder one at a time as each is complete, and
 // their nodes dropped; the rest (the top object, its device list empty) stays for the end.
 class JsonEvents : public JsonStore {
 public:
-  JsonEvents(const std::string& text, const rapidjson::StringStream& stream, CodePage page,
+  JsonEvents(const std::string& text, rapidjson::InsituStringStream& stream, CodePage page,
              DeviceTable& table, std::string* error)
-      : m_text(text),
+      : JsonStore(text.data()),
+        m_source(text),
         m_stream(stream),
         m_builder(page, *this, error),
         m_table(table),
@@ -919,11 +971,14 @@ public:
   bool EndObject(rapidjson::SizeType) { return Close(JsonNode::kObject); }
   bool EndArray(rapidjson::SizeType) { return Close(JsonNode::kArray); }
 
-  // The line and column of byte `offset`, counted from 1.
+  // The line and column of byte `offset` of the text as it was, counted from 1. Line ends
+  // that unescaping wrote into strings are not counted.
   std::string TextPlace(size_t offset) const {
     size_t line = 1, column = 1;
-    for (size_t i = 0; i < offset && i < m_text.size(); ++i) {
-      if (m_text[i] == '\n')
+    auto written = m_writtenLineEnds.begin();
+    for (size_t i = 0; i < offset && i < m_source.size(); ++i) {
+      while (written != m_writtenLineEnds.end() && *written < i) ++written;
+      if (m_source[i] == '\n' && (written == m_writtenLineEnds.end() || *written != i))
         ++line, column = 1;
       else
         ++column;
@@ -945,10 +1000,10 @@ private:
     node.count = 0;
     return node;
   }
+  // A string or key unescaped in place: `length` bytes at `text` within the text.
   JsonNode Chars(const char* text, size_t length) {
     JsonNode node = Scalar(JsonNode::kString);
-    node.span = {static_cast<uint32_t>(m_chars.size()), static_cast<uint32_t>(length)};
-    m_chars.append(text, length);
+    node.span = {static_cast<uint32_t>(text - m_source.data()), static_cast<uint32_t>(length)};
     return node;
   }
 
@@ -973,12 +1028,18 @@ private:
         }
       }
     }
+    // The nearest double, as strtod gives it; strtod itself only where from_chars reports a
+    // number beyond the range of a double, to tell overflow from underflow as it does.
+    double real;
+    if (std::from_chars(text, end, real).ec == std::errc()) {
+      node->kind = JsonNode::kReal;
+      node->real = real;
+      return true;
+    }
     const std::string copy(text, length);
-    const double real = std::strtod(copy.c_str(), nullptr);
+    real = std::strtod(copy.c_str(), nullptr);
     if (!std::isfinite(real)) {
-      // The reader reports a number with its stream at the number's start or its end.
-      size_t at = m_stream.Tell();
-      if (m_text.compare(at, length, text, length) != 0 && at >= length) at -= length;
+      const size_t at = static_cast<size_t>(text - m_source.data());
       *m_error = "is not valid JSON: the number " + copy + " at " + TextPlace(at) +
                  " is beyond the range of a double";
       m_failed = true;
@@ -989,14 +1050,29 @@ private:
     return true;
   }
 
-  // Whether the bytes of a string are well-formed UTF-8 (shortest forms, no surrogates, at
-  // most U+10FFFF); else the error names the place where the string ends.
+  // Whether the bytes of a string, unescaped in place, are well-formed UTF-8 (shortest
+  // forms, no surrogates, at most U+10FFFF); else the error names the place where the string
+  // ends. Bytes below 0x20 came from escapes (the text cannot hold them raw in a string): a
+  // line end among them is noted, as the text as it was had none there.
   bool Utf8(const char* text, size_t length) {
     const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* const end = at + length;
     while (at != end) {
+      if (end - at >= 8) {
+        // Eight bytes at once while all are 0x20 to 0x7F, as nearly every text is.
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        if ((((word - 0x2020202020202020ull) | word) & 0x8080808080808080ull) == 0) {
+          at += 8;
+          continue;
+        }
+      }
       const unsigned char lead = *at++;
-      if (lead < 0x80) continue;
+      if (lead < 0x80) {
+        if (lead == '\n')
+          m_writtenLineEnds.push_back(static_cast<size_t>(at - 1 - Bytes(m_source.data())));
+        continue;
+      }
       int more;
       unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
       if (lead >= 0xC2 && lead <= 0xDF) {
@@ -1025,6 +1101,10 @@ private:
     return false;
   }
 
+  static const unsigned char* Bytes(const char* text) {
+    return reinterpret_cast<const unsigned char*>(text);
+  }
+
   bool InDeviceList() const { return m_frames.size() == 2 && m_frames[1].devices; }
 
   bool Put(const JsonNode& node) {
@@ -1037,15 +1117,21 @@ private:
     const bool read = m_builder.ReadDevice(node, Element(list, m_index++), m_table, 1);
     // Drops the device's nodes and texts, which follow everything kept.
     m_nodes.resize(m_keptNodes);
-    m_chars.resize(m_keptChars);
     if (!read) m_failed = true;
     return read;
   }
   bool Open(bool object) {
+    if (m_frames.size() >= kMaxJsonDepth) {
+      *m_error = "is not valid JSON: parse error at " + TextPlace(m_stream.Tell() - 1) +
+                 ": arrays and objects nest deeper than " + std::to_string(kMaxJsonDepth) +
+                 " levels";
+      m_failed = true;
+      return false;
+    }
     const bool devices = !object && m_devicesKey;
     m_devicesKey = false;
     m_frames.push_back({m_pending.size(), object, devices});
-    if (devices) m_keptNodes = m_nodes.size(), m_keptChars = m_chars.size();
+    if (devices) m_keptNodes = m_nodes.size();
     return true;
   }
   bool Close(JsonNode::Kind kind) {
@@ -1060,16 +1146,17 @@ private:
     return Put(node);
   }
 
-  const std::string& m_text;
-  const rapidjson::StringStream& m_stream;
+  const std::string& m_source;  // the text being read in place
+  rapidjson::InsituStringStream& m_stream;
+  std::vector<size_t> m_writtenLineEnds;  // offsets of line ends that unescaping wrote
   Builder m_builder;
   DeviceTable& m_table;
   std::string* m_error;
-  std::vector<JsonNode> m_pending;          // values of the open arrays and objects, keys between
-  std::vector<Frame> m_frames;              // the open arrays and objects, innermost last
-  size_t m_keptNodes = 0, m_keptChars = 0;  // what stays when a device's nodes are dropped
-  bool m_devicesKey = false;                // the value coming is the top object's "devices"
-  size_t m_index = 0;                       // the next device's position in the list
+  std::vector<JsonNode> m_pending;  // values of the open arrays and objects, keys between
+  std::vector<Frame> m_frames;      // the open arrays and objects, innermost last
+  size_t m_keptNodes = 0;           // what stays when a device's nodes are dropped
+  bool m_devicesKey = false;        // the value coming is the top object's "devices"
+  size_t m_index = 0;               // the next device's position in the list
   bool m_failed = false;
 };
 
@@ -1107,15 +1194,21 @@ bool TableToJson(DeviceTable& table, CodePage page, const TextSink& sink, std::s
 
 bool TableFromJsonText(const std::string& text, CodePage page, DeviceTable& table,
                        std::string* error) {
+  std::string copy = text;
+  return TableFromJsonInPlace(copy, page, table, error);
+}
+
+bool TableFromJsonInPlace(std::string& text, CodePage page, DeviceTable& table,
+                          std::string* error) {
   if (text.size() >= UINT32_MAX) {
     *error = "is not valid JSON: the text is 4 GB or larger";
     return false;
   }
-  rapidjson::StringStream stream(text.c_str());
+  rapidjson::InsituStringStream stream(&text[0]);
   JsonEvents events(text, stream, page, table, error);
   rapidjson::Reader reader;
   // Strings are checked for UTF-8 as they arrive, faster than the reader's own check.
-  const unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
+  const unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
   reader.Parse<kFlags>(stream, events);
   if (events.Failed()) return false;
   // The reader stops at a NUL byte as at the end: one before the end is refused too.

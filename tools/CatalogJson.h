@@ -39,5 +39,8 @@ bool TableToJson(DeviceTable& table, CodePage page, const TextSink& sink, std::s
 // and column. A key given twice takes its last value.
 bool TableFromJsonText(const std::string& text, CodePage page, DeviceTable& table,
                        std::string* error);
+// The same, reading the text where it stands: strings are unescaped in place, so `text` is
+// changed (its size stays). Saves the copy of a text that is no longer needed.
+bool TableFromJsonInPlace(std::string& text, CodePage page, DeviceTable& table, std::string* error);
 
 #endif

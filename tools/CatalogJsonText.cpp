@@ -31,7 +31,7 @@ bool CheckEncoding(std::string& text, const std::string& source, std::string* er
 bool TableFromJsonText(std::string text, const std::string& source, CodePage page,
                        DeviceTable& table, std::string* error) {
   if (!CheckEncoding(text, source, error)) return false;
-  if (TableFromJsonText(text, page, table, error)) return true;
+  if (TableFromJsonInPlace(text, page, table, error)) return true;
   *error = source + (error->rfind("is not valid JSON", 0) == 0 ? " " : ": ") + *error;
   return false;
 }

@@ -1,6 +1,7 @@
 // ParameterValue.cpp - the exact stored value of a parameter and its type names.
 #include "tools/ParameterValue.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -64,18 +65,27 @@ const char* TypeName(int type) {
   return row ? row->name : "";
 }
 
-int TypeFromName(const std::string& name) {
-  for (const KorParamTypeInfo& row : kKorParamTypes) {
-    const char* known = row.name;
+int TypeFromName(const char* name, size_t length) {
+  // The names' lengths, measured once: most rows differ in length from any given name.
+  static const auto lengths = [] {
+    std::array<size_t, sizeof kKorParamTypes / sizeof kKorParamTypes[0]> result{};
+    for (size_t i = 0; i < result.size(); ++i) result[i] = std::strlen(kKorParamTypes[i].name);
+    return result;
+  }();
+  for (size_t i = 0; i < lengths.size(); ++i) {
+    if (lengths[i] != length) continue;
+    const char* known = kKorParamTypes[i].name;
     size_t k = 0;
     // ASCII case is ignored (names are ASCII; other bytes never match).
-    while (k < name.size() && known[k] &&
+    while (k < length &&
            (name[k] >= 'a' && name[k] <= 'z' ? name[k] - 'a' + 'A' : name[k]) == known[k])
       ++k;
-    if (k == name.size() && !known[k]) return row.code;
+    if (k == length) return kKorParamTypes[i].code;
   }
   return -1;
 }
+
+int TypeFromName(const std::string& name) { return TypeFromName(name.data(), name.size()); }
 
 bool IntegerRange(int type, long long* lowest, long long* highest) {
   const KorParamTypeInfo* row = KorParamType(type);

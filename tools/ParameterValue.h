@@ -29,6 +29,7 @@ long long WholeValue(Parameter& parameter);
 const char* TypeName(int type);
 // The code of a name given by TypeName, letter case ignored; -1 when there is none.
 int TypeFromName(const std::string& name);
+int TypeFromName(const char* name, size_t length);
 
 // The range of a type whose value is a whole number (BOOL as 0..1, TIME in milliseconds,
 // ENUM and SUBRANGE as 32-bit numbers); false for the other types.

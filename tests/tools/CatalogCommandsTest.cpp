@@ -202,6 +202,7 @@ TEST_F(ToolsCatalog, ShowRefusesWhatIsNoCatalogue) {
 }
 
 TEST_F(ToolsCatalog, BuildRefusesBadJsonWithItsPlace) {
+  const std::string deep(100000, '[');
   struct Case {
     const char* json;
     const char* says;
@@ -241,6 +242,12 @@ TEST_F(ToolsCatalog, BuildRefusesBadJsonWithItsPlace) {
       {"{\"devices\": [{\"parameters\": [{\"type\": \"DEVICETABLE\", \"table\": {\"devices\": "
        "1}}]}]}",
        "devices[0].parameters[0].table.devices: should be a list"},
+      // Escaped line ends in a string do not count as lines of the text.
+      {"{\"devices\": [{\"name\": \"a\\nb\\n\"}]\n ]", "parse error at line 2, column 2"},
+      {"{\"devices\": [{\"guid\": \"{1\\n2}\", \"x\\ty\": 1}]}",
+       "devices[0].x\\x09y: is not a key of a device"},
+      {"{\"devices\": [{\"guid\": \"{1\\n2}\"}]}", "devices[0].guid: \"{1\\x0A2}\" is not a GUID"},
+      {deep.c_str(), "parse error at line 1, column 513: arrays and objects nest deeper than 512"},
   };
   const std::string json = File("bad.json"), out = File("out.bin");
   for (const Case& c : cases) {
@@ -255,6 +262,33 @@ TEST_F(ToolsCatalog, BuildRefusesBadJsonWithItsPlace) {
   const ToolResult missing = RunKorutil({"build", "tools-no-such.json", "-o", out});
   EXPECT_EQ(1, missing.exitCode);
   EXPECT_NE(std::string::npos, missing.err.find("(No such file or directory)")) << missing.err;
+}
+
+// Parameters of one type that follow each other take nothing from the one before: not its
+// name, comment or value.
+TEST_F(ToolsCatalog, BuildKeepsParametersOfOneTypeApart) {
+  const std::string json = File("same.json"), out = File("same.bin");
+  WriteWholeFile(json,
+                 "{\"devices\": [{\"parameters\": ["
+                 "{\"id\": 1, \"name\": \"First\", \"comment\": \"a comment longer than a room\", "
+                 "\"type\": \"STRING\", \"value\": \"a value longer than sixteen bytes\"},"
+                 "{\"id\": 2, \"type\": \"STRING\", \"value\": \"\"},"
+                 "{\"id\": 3, \"name\": \"Third\", \"type\": \"DINT\", \"value\": -7},"
+                 "{\"id\": 4, \"type\": \"DINT\", \"value\": 0}]}]}");
+  ASSERT_EQ(0, RunKorutil({"build", json, "-o", out}).exitCode);
+  const nlohmann::json shown = nlohmann::json::parse(RunKorutil({"show", "--json", out}).out);
+  const nlohmann::json& p = shown["devices"][0]["parameters"];
+  ASSERT_EQ(4u, p.size());
+  EXPECT_EQ("First", p[0]["name"]);
+  EXPECT_EQ("a comment longer than a room", p[0]["comment"]);
+  EXPECT_EQ("a value longer than sixteen bytes", p[0]["value"]);
+  EXPECT_EQ(2, p[1]["id"]);
+  EXPECT_EQ("", p[1].value("name", ""));
+  EXPECT_EQ("", p[1].value("comment", ""));
+  EXPECT_EQ("", p[1]["value"]);
+  EXPECT_EQ(-7, p[2]["value"]);
+  EXPECT_EQ("", p[3].value("name", ""));
+  EXPECT_EQ(0, p[3]["value"]);
 }
 
 // A key given twice takes its last value, at every level.
