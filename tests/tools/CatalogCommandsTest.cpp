@@ -276,19 +276,24 @@ TEST_F(ToolsCatalog, BuildKeepsParametersOfOneTypeApart) {
                  "{\"id\": 3, \"name\": \"Third\", \"type\": \"DINT\", \"value\": -7},"
                  "{\"id\": 4, \"type\": \"DINT\", \"value\": 0}]}]}");
   ASSERT_EQ(0, RunKorutil({"build", json, "-o", out}).exitCode);
-  const nlohmann::json shown = nlohmann::json::parse(RunKorutil({"show", "--json", out}).out);
-  const nlohmann::json& p = shown["devices"][0]["parameters"];
-  ASSERT_EQ(4u, p.size());
-  EXPECT_EQ("First", p[0]["name"]);
-  EXPECT_EQ("a comment longer than a room", p[0]["comment"]);
-  EXPECT_EQ("a value longer than sixteen bytes", p[0]["value"]);
-  EXPECT_EQ(2, p[1]["id"]);
-  EXPECT_EQ("", p[1].value("name", ""));
-  EXPECT_EQ("", p[1].value("comment", ""));
-  EXPECT_EQ("", p[1]["value"]);
-  EXPECT_EQ(-7, p[2]["value"]);
-  EXPECT_EQ("", p[3].value("name", ""));
-  EXPECT_EQ(0, p[3]["value"]);
+  const rapidjson::Document shown = Json(RunKorutil({"show", "--json", out}).out);
+  ASSERT_TRUE(shown.IsObject());
+  const rapidjson::Value& p = shown["devices"][0]["parameters"];
+  ASSERT_EQ(4u, p.Size());
+  // An absent text and an empty one are stored alike.
+  const auto text = [](const rapidjson::Value& v, const char* key) {
+    return v.HasMember(key) ? std::string(v[key].GetString()) : std::string();
+  };
+  EXPECT_EQ("First", text(p[0], "name"));
+  EXPECT_EQ("a comment longer than a room", text(p[0], "comment"));
+  EXPECT_EQ("a value longer than sixteen bytes", text(p[0], "value"));
+  EXPECT_EQ(2, p[1]["id"].GetInt());
+  EXPECT_EQ("", text(p[1], "name"));
+  EXPECT_EQ("", text(p[1], "comment"));
+  EXPECT_EQ("", text(p[1], "value"));
+  EXPECT_EQ(-7, p[2]["value"].GetInt());
+  EXPECT_EQ("", text(p[3], "name"));
+  EXPECT_EQ(0, p[3]["value"].GetInt());
 }
 
 // A key given twice takes its last value, at every level.
