@@ -2,93 +2,159 @@
 #include "tools/CatalogTree.h"
 
 #include "tools/GuidText.h"
-#include "tools/CodePage.h"
+#include "tools/TextPieces.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cstring>
 
 namespace {
 
-void Line(std::string& out, int indent, const std::string& key, const std::string& value) {
-  out.append(static_cast<size_t>(indent), ' ');
-  out += key;
-  out += ':';
-  if (!value.empty()) {
-    out += ' ';
-    out += value;
-  }
-  out += '\n';
-}
+// Writes the tree's lines into the pieces as it walks the catalogue: keys, numbers and plain
+// texts go straight into the piece, without a string of their own.
+class TreeWriter {
+public:
+  TreeWriter(TextPieces& text, CodePage page) : m_text(text), m_page(page) {}
 
-// A line whose value is a library text, shown as Printable shows it. Most texts are plain
-// ASCII without a backslash, which Printable leaves as they are: those are appended directly.
-void TextLine(std::string& out, int indent, const char* key, const char* text, CodePage page) {
+  // The table's lines at `indent`; false as soon as the sink has refused a piece.
+  bool Table(DeviceTable& table, int indent);
+
+private:
+  bool Device(DeviceDescription& device, unsigned long index, int indent);
+  bool Parameter(ParameterDesc& desc, int indent);
+
+  // `indent` spaces and the key, with no colon yet.
+  void Start(int indent, const char* key) {
+    const std::size_t length = std::strlen(key);
+    char* at = m_text.Room(static_cast<std::size_t>(indent) + length);
+    std::memset(at, ' ', static_cast<std::size_t>(indent));
+    std::memcpy(at + indent, key, length);
+    m_text.Advance(static_cast<std::size_t>(indent) + length);
+  }
+  template <typename Whole>
+  void Number(Whole value) {
+    char* at = m_text.Room(24);
+    m_text.Advance(static_cast<std::size_t>(std::to_chars(at, at + 24, value).ptr - at));
+  }
+  // ": " and the text as Printable shows it, or only ":" for an empty text; then the line's
+  // end. Most texts are plain ASCII without a backslash, which Printable leaves as they are:
+  // those are copied directly.
+  void Text(const char* text);
+  // "key: text" on a line of its own.
+  void TextLine(int indent, const char* key, const char* text) {
+    Start(indent, key);
+    Text(text);
+  }
+  // "key: number" on a line of its own.
+  template <typename Whole>
+  void NumberLine(int indent, const char* key, Whole value) {
+    Start(indent, key);
+    m_text.Raw(": ", 2);
+    Number(value);
+    m_text.Put('\n');
+  }
+
+  TextPieces& m_text;
+  CodePage m_page;
+};
+
+void TreeWriter::Text(const char* text) {
   if (!text) text = "";
   const char* end = text;
   while (*end >= 0x20 && *end < 0x7F && *end != '\\') ++end;
-  if (*end) {
-    Line(out, indent, key, Printable(text, page));
+  if (end == text && !*end) {
+    m_text.Raw(":\n", 2);
     return;
   }
-  out.append(static_cast<size_t>(indent), ' ');
-  out += key;
-  out += ':';
-  if (end != text) {
-    out += ' ';
-    out.append(text, static_cast<size_t>(end - text));
+  m_text.Raw(": ", 2);
+  if (*end)
+    m_text.Raw(Printable(text, m_page));
+  else
+    m_text.Raw(text, static_cast<std::size_t>(end - text));
+  m_text.Put('\n');
+}
+
+bool TreeWriter::Parameter(ParameterDesc& desc, int indent) {
+  Start(indent, "parameter ");
+  Number(desc.GetId());
+  Text(desc.GetName());
+  indent += 2;
+  TextLine(indent, "comment", desc.GetComment());
+  ::Parameter* parameter = desc.GetParameter();
+  if (!parameter) return m_text.Boundary();
+  // The library's texts live in buffers that its next call overwrites: each is written out
+  // before the next is asked for.
+  const char* type = parameter->GetTypeText();
+  if (type && *type) {
+    TextLine(indent, "type", type);
+  } else {
+    Start(indent, "type: (code ");
+    Number(static_cast<int>(parameter->GetType()));
+    m_text.Raw(")\n", 2);
   }
-  out += '\n';
-}
-
-std::string Hex32(unsigned long value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "16#%08lX", value & 0xFFFFFFFFul);
-  return text;
-}
-
-// The library's texts live in buffers that the next call overwrites: copy at once.
-std::string Copy(const char* text, CodePage page) { return Printable(text ? text : "", page); }
-
-void ParameterTree(std::string& out, ParameterDesc& desc, int indent, CodePage page) {
-  Line(out, indent, "parameter " + std::to_string(desc.GetId()), Copy(desc.GetName(), page));
-  indent += 2;
-  TextLine(out, indent, "comment", desc.GetComment(), page);
-  Parameter* parameter = desc.GetParameter();
-  if (!parameter) return;
-  const std::string type = Copy(parameter->GetTypeText(), page);
-  Line(out, indent, "type",
-       type.empty() ? "(code " + std::to_string(parameter->GetType()) + ")" : type);
-  TextLine(out, indent, "value", parameter->GetValueText(), page);
+  TextLine(indent, "value", parameter->GetValueText());
+  if (!m_text.Boundary()) return false;
+  // Only a device table has the type code; asked first, as a cast costs more than a call.
+  if (parameter->GetType() != PT_DEVICETABLE) return true;
   if (ParameterDeviceTable* table = dynamic_cast<ParameterDeviceTable*>(parameter))
-    out += TableTree(*table->GetDeviceTable(), indent, page);
+    return Table(*table->GetDeviceTable(), indent);
+  return true;
 }
 
-void DeviceTree(std::string& out, DeviceDescription& device, unsigned long index, int indent,
-                CodePage page) {
-  out.append(static_cast<size_t>(indent), ' ');
-  out += "device " + std::to_string(index) + "\n";
+bool TreeWriter::Device(DeviceDescription& device, unsigned long index, int indent) {
+  Start(indent, "device ");
+  Number(index);
+  m_text.Put('\n');
   indent += 2;
-  TextLine(out, indent, "name", device.GetName(), page);
-  TextLine(out, indent, "project", device.GetProjectName(), page);
-  TextLine(out, indent, "instance", device.GetInstanceName(), page);
-  TextLine(out, indent, "info", device.GetInfoText(), page);
-  Line(out, indent, "GUID", device.HasGUID() ? GuidToText(device.GetGUID()) : "none");
-  Line(out, indent, "flags", Hex32(device.GetFlags()));
-  Line(out, indent, "address", std::to_string(device.GetAddress()));
-  Line(out, indent, "DWORDs", std::to_string(device.GetNumOfDWords()));
+  TextLine(indent, "name", device.GetName());
+  TextLine(indent, "project", device.GetProjectName());
+  TextLine(indent, "instance", device.GetInstanceName());
+  TextLine(indent, "info", device.GetInfoText());
+  Start(indent, "GUID: ");
+  if (device.HasGUID())
+    m_text.Raw(GuidToText(device.GetGUID()));
+  else
+    m_text.Raw("none", 4);
+  m_text.Put('\n');
+  // The flags as eight hexadecimal digits, as the library writes a DWORD.
+  Start(indent, "flags: 16#");
+  static const char kHex[] = "0123456789ABCDEF";
+  const unsigned long flags = device.GetFlags();
+  char* at = m_text.Room(9);
+  for (int k = 0; k < 8; ++k) at[k] = kHex[(flags >> (28 - 4 * k)) & 15];
+  at[8] = '\n';
+  m_text.Advance(9);
+  NumberLine(indent, "address", device.GetAddress());
+  NumberLine(indent, "DWORDs", device.GetNumOfDWords());
   const unsigned long count = device.GetCount();
-  Line(out, indent, "parameters", std::to_string(count));
+  NumberLine(indent, "parameters", count);
+  if (!m_text.Boundary()) return false;
   for (unsigned long i = 0; i < count; ++i)
-    ParameterTree(out, *device.GetParameter(i), indent, page);
+    if (!Parameter(*device.GetParameter(i), indent)) return false;
+  return true;
+}
+
+bool TreeWriter::Table(DeviceTable& table, int indent) {
+  const unsigned long count = table.GetCount();
+  Start(indent, "table: ");
+  Number(count);
+  m_text.Raw(count == 1 ? " device\n" : " devices\n");
+  for (unsigned long i = 0; i < count; ++i)
+    if (!Device(*table.GetDevice(i), i, indent)) return false;
+  return true;
 }
 
 }  // namespace
 
+bool TableTree(DeviceTable& table, int indent, CodePage page, const TextSink& sink) {
+  std::string piece;
+  TextPieces text(piece, &sink);
+  return TreeWriter(text, page).Table(table, indent) && text.Flush();
+}
+
 std::string TableTree(DeviceTable& table, int indent, CodePage page) {
   std::string out;
-  // The tree runs to a few times the image: room made once instead of growing many times.
-  if (indent == 0) out.reserve(static_cast<size_t>(table.GetSize()) * 4);
-  const unsigned long count = table.GetCount();
-  Line(out, indent, "table", std::to_string(count) + (count == 1 ? " device" : " devices"));
-  for (unsigned long i = 0; i < count; ++i) DeviceTree(out, *table.GetDevice(i), i, indent, page);
+  TextPieces text(out, nullptr);
+  TreeWriter(text, page).Table(table, indent);
+  text.Flush();
   return out;
 }

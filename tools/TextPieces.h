@@ -20,12 +20,15 @@ public:
 
   static const std::size_t kPiece = std::size_t(1) << 16;
 
-  // Cuts `out` to the text written; with a sink, hands the piece on and starts the next.
-  // False once the sink has refused a piece.
+  // Without a sink, cuts `out` to the text written. With one, hands the piece on and starts
+  // the next in the same bytes (`out` is then only the work space, of no set length). False
+  // once the sink has refused a piece.
   bool Flush();
-  // Hands the piece on when it is full: call between items, where a piece may end.
-  void Boundary() {
+  // Hands the piece on when it is full: call between items, where a piece may end. False
+  // once the sink has refused a piece, so that a writer can stop early.
+  bool Boundary() {
     if (m_sink && m_used >= kPiece) Flush();
+    return !m_refused;
   }
 
   // Room for `length` more bytes at the cursor; Advance then counts those written.
