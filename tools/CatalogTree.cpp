@@ -6,11 +6,14 @@
 
 #include <charconv>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
-// Writes the tree's lines into the pieces as it walks the catalogue: keys, numbers and plain
-// texts go straight into the piece, without a string of their own.
+// Writes the tree's lines into the pieces as it walks the catalogue. Each line is written at a
+// cursor into room asked for once: keys, numbers and plain texts go straight into the piece,
+// without a string of their own.
 class TreeWriter {
 public:
   TreeWriter(TextPieces& text, CodePage page) : m_text(text), m_page(page) {}
@@ -22,61 +25,76 @@ private:
   bool Device(DeviceDescription& device, unsigned long index, int indent);
   bool Parameter(ParameterDesc& desc, int indent);
 
-  // `indent` spaces and the key, with no colon yet.
-  void Start(int indent, const char* key) {
-    const std::size_t length = std::strlen(key);
-    char* at = m_text.Room(static_cast<std::size_t>(indent) + length);
-    std::memset(at, ' ', static_cast<std::size_t>(indent));
-    std::memcpy(at + indent, key, length);
-    m_text.Advance(static_cast<std::size_t>(indent) + length);
+  // Room for a line of at most `length` bytes after `indent` spaces; the spaces are written
+  // and the cursor past them returned. End counts the line up to the cursor it is given.
+  char* Begin(int indent, std::size_t length) {
+    m_line = m_text.Room(static_cast<std::size_t>(indent) + length + 8);
+    for (int k = 0; k < indent; k += 8) std::memcpy(m_line + k, "        ", 8);
+    return m_line + indent;
+  }
+  void End(char* at) { m_text.Advance(static_cast<std::size_t>(at - m_line)); }
+
+  template <std::size_t N>
+  static char* Key(char* at, const char (&key)[N]) {
+    std::memcpy(at, key, N - 1);
+    return at + N - 1;
   }
   template <typename Whole>
-  void Number(Whole value) {
-    char* at = m_text.Room(24);
-    m_text.Advance(static_cast<std::size_t>(std::to_chars(at, at + 24, value).ptr - at));
+  static char* Decimal(char* at, Whole value) {
+    return std::to_chars(at, at + kDecimal, value).ptr;
   }
-  // ": " and the text as Printable shows it, or only ":" for an empty text; then the line's
-  // end. Most texts are plain ASCII without a backslash, which Printable leaves as they are:
-  // those are copied directly.
-  void Text(const char* text);
+  // ": " and the shown text, or only ":" for an empty one; then the line's end.
+  static char* Value(char* at, const std::string_view& shown) {
+    if (shown.empty()) {
+      *at++ = ':';
+    } else {
+      std::memcpy(at, ": ", 2);
+      std::memcpy(at + 2, shown.data(), shown.size());
+      at += 2 + shown.size();
+    }
+    *at++ = '\n';
+    return at;
+  }
+
+  // A library text as Printable shows it. Most texts are plain ASCII without a backslash,
+  // which Printable leaves as they are: those are shown in place. Valid until the next call.
+  std::string_view Shown(const char* text) {
+    if (!text) return std::string_view();
+    const char* end = text;
+    while (*end >= 0x20 && *end < 0x7F && *end != '\\') ++end;
+    if (!*end) return std::string_view(text, static_cast<std::size_t>(end - text));
+    m_shown = Printable(text, m_page);
+    return m_shown;
+  }
+
   // "key: text" on a line of its own.
-  void TextLine(int indent, const char* key, const char* text) {
-    Start(indent, key);
-    Text(text);
+  template <std::size_t N>
+  void TextLine(int indent, const char (&key)[N], const char* text) {
+    const std::string_view shown = Shown(text);
+    End(Value(Key(Begin(indent, N + 3 + shown.size()), key), shown));
   }
   // "key: number" on a line of its own.
-  template <typename Whole>
-  void NumberLine(int indent, const char* key, Whole value) {
-    Start(indent, key);
-    m_text.Raw(": ", 2);
-    Number(value);
-    m_text.Put('\n');
+  template <std::size_t N, typename Whole>
+  void NumberLine(int indent, const char (&key)[N], Whole value) {
+    char* at = Key(Begin(indent, N + 3 + kDecimal), key);
+    std::memcpy(at, ": ", 2);
+    at = Decimal(at + 2, value);
+    *at++ = '\n';
+    End(at);
   }
+
+  static const std::size_t kDecimal = 24;  // room for any whole number's digits and sign
 
   TextPieces& m_text;
   CodePage m_page;
+  char* m_line = nullptr;  // where the line being written starts
+  std::string m_shown;     // the last text Printable had to convert
 };
 
-void TreeWriter::Text(const char* text) {
-  if (!text) text = "";
-  const char* end = text;
-  while (*end >= 0x20 && *end < 0x7F && *end != '\\') ++end;
-  if (end == text && !*end) {
-    m_text.Raw(":\n", 2);
-    return;
-  }
-  m_text.Raw(": ", 2);
-  if (*end)
-    m_text.Raw(Printable(text, m_page));
-  else
-    m_text.Raw(text, static_cast<std::size_t>(end - text));
-  m_text.Put('\n');
-}
-
 bool TreeWriter::Parameter(ParameterDesc& desc, int indent) {
-  Start(indent, "parameter ");
-  Number(desc.GetId());
-  Text(desc.GetName());
+  const std::string_view name = Shown(desc.GetName());
+  char* at = Key(Begin(indent, 16 + kDecimal + name.size()), "parameter ");
+  End(Value(Decimal(at, desc.GetId()), name));
   indent += 2;
   TextLine(indent, "comment", desc.GetComment());
   ::Parameter* parameter = desc.GetParameter();
@@ -87,9 +105,9 @@ bool TreeWriter::Parameter(ParameterDesc& desc, int indent) {
   if (type && *type) {
     TextLine(indent, "type", type);
   } else {
-    Start(indent, "type: (code ");
-    Number(static_cast<int>(parameter->GetType()));
-    m_text.Raw(")\n", 2);
+    at = Key(Begin(indent, 16 + kDecimal), "type: (code ");
+    at = Decimal(at, static_cast<int>(parameter->GetType()));
+    End(Key(at, ")\n"));
   }
   TextLine(indent, "value", parameter->GetValueText());
   if (!m_text.Boundary()) return false;
@@ -101,28 +119,28 @@ bool TreeWriter::Parameter(ParameterDesc& desc, int indent) {
 }
 
 bool TreeWriter::Device(DeviceDescription& device, unsigned long index, int indent) {
-  Start(indent, "device ");
-  Number(index);
-  m_text.Put('\n');
+  char* at = Key(Begin(indent, 8 + kDecimal), "device ");
+  at = Decimal(at, index);
+  *at++ = '\n';
+  End(at);
   indent += 2;
   TextLine(indent, "name", device.GetName());
   TextLine(indent, "project", device.GetProjectName());
   TextLine(indent, "instance", device.GetInstanceName());
   TextLine(indent, "info", device.GetInfoText());
-  Start(indent, "GUID: ");
-  if (device.HasGUID())
-    m_text.Raw(GuidToText(device.GetGUID()));
-  else
-    m_text.Raw("none", 4);
-  m_text.Put('\n');
+  if (device.HasGUID()) {
+    const std::string guid = GuidToText(device.GetGUID());
+    End(Value(Key(Begin(indent, 8 + guid.size()), "GUID"), guid));
+  } else {
+    TextLine(indent, "GUID", "none");
+  }
   // The flags as eight hexadecimal digits, as the library writes a DWORD.
-  Start(indent, "flags: 16#");
   static const char kHex[] = "0123456789ABCDEF";
   const unsigned long flags = device.GetFlags();
-  char* at = m_text.Room(9);
+  at = Key(Begin(indent, 20), "flags: 16#");
   for (int k = 0; k < 8; ++k) at[k] = kHex[(flags >> (28 - 4 * k)) & 15];
   at[8] = '\n';
-  m_text.Advance(9);
+  End(at + 9);
   NumberLine(indent, "address", device.GetAddress());
   NumberLine(indent, "DWORDs", device.GetNumOfDWords());
   const unsigned long count = device.GetCount();
@@ -135,9 +153,9 @@ bool TreeWriter::Device(DeviceDescription& device, unsigned long index, int inde
 
 bool TreeWriter::Table(DeviceTable& table, int indent) {
   const unsigned long count = table.GetCount();
-  Start(indent, "table: ");
-  Number(count);
-  m_text.Raw(count == 1 ? " device\n" : " devices\n");
+  char* at = Key(Begin(indent, 16 + kDecimal), "table: ");
+  at = Decimal(at, count);
+  End(count == 1 ? Key(at, " device\n") : Key(at, " devices\n"));
   for (unsigned long i = 0; i < count; ++i)
     if (!Device(*table.GetDevice(i), i, indent)) return false;
   return true;
