@@ -29,8 +29,7 @@ private:
   // and the cursor past them returned. End counts the line up to the cursor it is given.
   char* Begin(int indent, std::size_t length) {
     m_line = m_text.Room(static_cast<std::size_t>(indent) + length + 8);
-    for (int k = 0; k < indent; k += 8) std::memcpy(m_line + k, "        ", 8);
-    return m_line + indent;
+    return TextPieces::Spaces(m_line, static_cast<std::size_t>(indent));
   }
   void End(char* at) { m_text.Advance(static_cast<std::size_t>(at - m_line)); }
 

@@ -44,8 +44,9 @@ public:
   void Number(std::int64_t value);
 
 private:
-  // The separator, line end and indent before the next member or element, written with room
-  // for `more` bytes after them; returns the cursor past them (Advance counts only `more`).
+  // Writes and counts the separator, line end and indent before the next member or element,
+  // with room for `more` bytes after them, which the caller writes at the cursor returned
+  // and counts with Advance.
   char* Next(std::size_t more) {
     Boundary();
     const std::size_t depth = 2 * m_first.size();
@@ -54,9 +55,7 @@ private:
     if (!m_first.back()) *at++ = ',';
     m_first.back() = 0;
     *at++ = '\n';
-    // The indent in 8-byte stores; what they write past it is overwritten or left unused.
-    for (std::size_t k = 0; k < depth; k += 8) std::memcpy(at + k, "        ", 8);
-    at += depth;
+    at = Spaces(at, depth);
     Advance(static_cast<std::size_t>(at - start));
     return at;
   }
@@ -64,7 +63,7 @@ private:
     const std::size_t depth = 2 * m_first.size();
     char* const at = Room(depth + 9);
     at[0] = '\n';
-    for (std::size_t k = 0; k < depth; k += 8) std::memcpy(at + 1 + k, "        ", 8);
+    Spaces(at + 1, depth);
     Advance(depth + 1);
   }
 

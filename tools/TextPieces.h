@@ -45,6 +45,12 @@ public:
   }
   void Raw(const char* text) { Raw(text, std::strlen(text)); }
   void Raw(const std::string& text) { Raw(text.data(), text.size()); }
+  // `count` spaces written at `at` in 8-byte stores, which may write up to 7 more spaces
+  // past them (room for those is the caller's); returns the cursor past the `count`.
+  static char* Spaces(char* at, std::size_t count) {
+    for (std::size_t k = 0; k < count; k += 8) std::memcpy(at + k, "        ", 8);
+    return at + count;
+  }
   // `count` spaces.
   void Spaces(std::size_t count) {
     std::memset(Room(count), ' ', count);
