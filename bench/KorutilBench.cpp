@@ -135,11 +135,23 @@ void CheckedLoad(benchmark::State& state, int files) {
 
 void Show(benchmark::State& state) {
   const Files& f = TheFiles();
+  // The length of the whole text, made once the way the tests' callers make it.
+  static const size_t whole = [&f] {
+    DeviceTable table;
+    return Load(f.first, table) ? TableTree(table, 0, CodePage::Cp1252).size() : 0;
+  }();
   for (auto _ : state) {
     DeviceTable table;
     if (!Load(f.first, table)) state.SkipWithError("the catalogue did not load");
-    std::string text = TableTree(table, 0, CodePage::Cp1252);
-    benchmark::DoNotOptimize(text.data());
+    // The text in pieces, as the command writes them to its output.
+    size_t length = 0;
+    const TextSink sink = [&length](const char* data, size_t size) {
+      benchmark::DoNotOptimize(data);
+      length += size;
+      return true;
+    };
+    if (!TableTree(table, 0, CodePage::Cp1252, sink)) state.SkipWithError("no tree");
+    if (length != whole) state.SkipWithError("a tree of another length");
   }
 }
 

@@ -2,93 +2,176 @@
 #include "tools/CatalogTree.h"
 
 #include "tools/GuidText.h"
-#include "tools/CodePage.h"
+#include "tools/TextPieces.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
-void Line(std::string& out, int indent, const std::string& key, const std::string& value) {
-  out.append(static_cast<size_t>(indent), ' ');
-  out += key;
-  out += ':';
-  if (!value.empty()) {
-    out += ' ';
-    out += value;
+// Writes the tree's lines into the pieces as it walks the catalogue. Each line is written at a
+// cursor into room asked for once: keys, numbers and plain texts go straight into the piece,
+// without a string of their own.
+class TreeWriter {
+public:
+  TreeWriter(TextPieces& text, CodePage page) : m_text(text), m_page(page) {}
+
+  // The table's lines at `indent`; false as soon as the sink has refused a piece.
+  bool Table(DeviceTable& table, int indent);
+
+private:
+  bool Device(DeviceDescription& device, unsigned long index, int indent);
+  bool Parameter(ParameterDesc& desc, int indent);
+
+  // Room for a line of at most `length` bytes after `indent` spaces; the spaces are written
+  // and the cursor past them returned. End counts the line up to the cursor it is given.
+  char* Begin(int indent, std::size_t length) {
+    m_line = m_text.Room(static_cast<std::size_t>(indent) + length + 8);
+    return TextPieces::Spaces(m_line, static_cast<std::size_t>(indent));
   }
-  out += '\n';
-}
+  void End(char* at) { m_text.Advance(static_cast<std::size_t>(at - m_line)); }
 
-// A line whose value is a library text, shown as Printable shows it. Most texts are plain
-// ASCII without a backslash, which Printable leaves as they are: those are appended directly.
-void TextLine(std::string& out, int indent, const char* key, const char* text, CodePage page) {
-  if (!text) text = "";
-  const char* end = text;
-  while (*end >= 0x20 && *end < 0x7F && *end != '\\') ++end;
-  if (*end) {
-    Line(out, indent, key, Printable(text, page));
-    return;
+  template <std::size_t N>
+  static char* Key(char* at, const char (&key)[N]) {
+    std::memcpy(at, key, N - 1);
+    return at + N - 1;
   }
-  out.append(static_cast<size_t>(indent), ' ');
-  out += key;
-  out += ':';
-  if (end != text) {
-    out += ' ';
-    out.append(text, static_cast<size_t>(end - text));
+  template <typename Whole>
+  static char* Decimal(char* at, Whole value) {
+    return std::to_chars(at, at + kDecimal, value).ptr;
   }
-  out += '\n';
-}
+  // ": " and the shown text, or only ":" for an empty one; then the line's end.
+  static char* Value(char* at, const std::string_view& shown) {
+    if (shown.empty()) {
+      *at++ = ':';
+    } else {
+      std::memcpy(at, ": ", 2);
+      std::memcpy(at + 2, shown.data(), shown.size());
+      at += 2 + shown.size();
+    }
+    *at++ = '\n';
+    return at;
+  }
 
-std::string Hex32(unsigned long value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "16#%08lX", value & 0xFFFFFFFFul);
-  return text;
-}
+  // A library text as Printable shows it. Most texts are plain ASCII without a backslash,
+  // which Printable leaves as they are: those are shown in place. Valid until the next call.
+  std::string_view Shown(const char* text) {
+    if (!text) return std::string_view();
+    const char* end = text;
+    while (*end >= 0x20 && *end < 0x7F && *end != '\\') ++end;
+    if (!*end) return std::string_view(text, static_cast<std::size_t>(end - text));
+    m_shown = Printable(text, m_page);
+    return m_shown;
+  }
 
-// The library's texts live in buffers that the next call overwrites: copy at once.
-std::string Copy(const char* text, CodePage page) { return Printable(text ? text : "", page); }
+  // "key: text" on a line of its own.
+  template <std::size_t N>
+  void TextLine(int indent, const char (&key)[N], const char* text) {
+    const std::string_view shown = Shown(text);
+    End(Value(Key(Begin(indent, N + 3 + shown.size()), key), shown));
+  }
+  // "key: number" on a line of its own.
+  template <std::size_t N, typename Whole>
+  void NumberLine(int indent, const char (&key)[N], Whole value) {
+    char* at = Key(Begin(indent, N + 3 + kDecimal), key);
+    std::memcpy(at, ": ", 2);
+    at = Decimal(at + 2, value);
+    *at++ = '\n';
+    End(at);
+  }
 
-void ParameterTree(std::string& out, ParameterDesc& desc, int indent, CodePage page) {
-  Line(out, indent, "parameter " + std::to_string(desc.GetId()), Copy(desc.GetName(), page));
+  static const std::size_t kDecimal = 24;  // room for any whole number's digits and sign
+
+  TextPieces& m_text;
+  CodePage m_page;
+  char* m_line = nullptr;  // where the line being written starts
+  std::string m_shown;     // the last text Printable had to convert
+};
+
+bool TreeWriter::Parameter(ParameterDesc& desc, int indent) {
+  const std::string_view name = Shown(desc.GetName());
+  char* at = Key(Begin(indent, 16 + kDecimal + name.size()), "parameter ");
+  End(Value(Decimal(at, desc.GetId()), name));
   indent += 2;
-  TextLine(out, indent, "comment", desc.GetComment(), page);
-  Parameter* parameter = desc.GetParameter();
-  if (!parameter) return;
-  const std::string type = Copy(parameter->GetTypeText(), page);
-  Line(out, indent, "type",
-       type.empty() ? "(code " + std::to_string(parameter->GetType()) + ")" : type);
-  TextLine(out, indent, "value", parameter->GetValueText(), page);
+  TextLine(indent, "comment", desc.GetComment());
+  ::Parameter* parameter = desc.GetParameter();
+  if (!parameter) return m_text.Boundary();
+  // The library's texts live in buffers that its next call overwrites: each is written out
+  // before the next is asked for.
+  const char* type = parameter->GetTypeText();
+  if (type && *type) {
+    TextLine(indent, "type", type);
+  } else {
+    at = Key(Begin(indent, 16 + kDecimal), "type: (code ");
+    at = Decimal(at, static_cast<int>(parameter->GetType()));
+    End(Key(at, ")\n"));
+  }
+  TextLine(indent, "value", parameter->GetValueText());
+  if (!m_text.Boundary()) return false;
+  // Only a device table has the type code; asked first, as a cast costs more than a call.
+  if (parameter->GetType() != PT_DEVICETABLE) return true;
   if (ParameterDeviceTable* table = dynamic_cast<ParameterDeviceTable*>(parameter))
-    out += TableTree(*table->GetDeviceTable(), indent, page);
+    return Table(*table->GetDeviceTable(), indent);
+  return true;
 }
 
-void DeviceTree(std::string& out, DeviceDescription& device, unsigned long index, int indent,
-                CodePage page) {
-  out.append(static_cast<size_t>(indent), ' ');
-  out += "device " + std::to_string(index) + "\n";
+bool TreeWriter::Device(DeviceDescription& device, unsigned long index, int indent) {
+  char* at = Key(Begin(indent, 8 + kDecimal), "device ");
+  at = Decimal(at, index);
+  *at++ = '\n';
+  End(at);
   indent += 2;
-  TextLine(out, indent, "name", device.GetName(), page);
-  TextLine(out, indent, "project", device.GetProjectName(), page);
-  TextLine(out, indent, "instance", device.GetInstanceName(), page);
-  TextLine(out, indent, "info", device.GetInfoText(), page);
-  Line(out, indent, "GUID", device.HasGUID() ? GuidToText(device.GetGUID()) : "none");
-  Line(out, indent, "flags", Hex32(device.GetFlags()));
-  Line(out, indent, "address", std::to_string(device.GetAddress()));
-  Line(out, indent, "DWORDs", std::to_string(device.GetNumOfDWords()));
+  TextLine(indent, "name", device.GetName());
+  TextLine(indent, "project", device.GetProjectName());
+  TextLine(indent, "instance", device.GetInstanceName());
+  TextLine(indent, "info", device.GetInfoText());
+  if (device.HasGUID()) {
+    const std::string guid = GuidToText(device.GetGUID());
+    End(Value(Key(Begin(indent, 8 + guid.size()), "GUID"), guid));
+  } else {
+    TextLine(indent, "GUID", "none");
+  }
+  // The flags as eight hexadecimal digits, as the library writes a DWORD.
+  static const char kHex[] = "0123456789ABCDEF";
+  const unsigned long flags = device.GetFlags();
+  at = Key(Begin(indent, 20), "flags: 16#");
+  for (int k = 0; k < 8; ++k) at[k] = kHex[(flags >> (28 - 4 * k)) & 15];
+  at[8] = '\n';
+  End(at + 9);
+  NumberLine(indent, "address", device.GetAddress());
+  NumberLine(indent, "DWORDs", device.GetNumOfDWords());
   const unsigned long count = device.GetCount();
-  Line(out, indent, "parameters", std::to_string(count));
+  NumberLine(indent, "parameters", count);
+  if (!m_text.Boundary()) return false;
   for (unsigned long i = 0; i < count; ++i)
-    ParameterTree(out, *device.GetParameter(i), indent, page);
+    if (!Parameter(*device.GetParameter(i), indent)) return false;
+  return true;
+}
+
+bool TreeWriter::Table(DeviceTable& table, int indent) {
+  const unsigned long count = table.GetCount();
+  char* at = Key(Begin(indent, 16 + kDecimal), "table: ");
+  at = Decimal(at, count);
+  End(count == 1 ? Key(at, " device\n") : Key(at, " devices\n"));
+  for (unsigned long i = 0; i < count; ++i)
+    if (!Device(*table.GetDevice(i), i, indent)) return false;
+  return true;
 }
 
 }  // namespace
 
+bool TableTree(DeviceTable& table, int indent, CodePage page, const TextSink& sink) {
+  std::string piece;
+  TextPieces text(piece, &sink);
+  return TreeWriter(text, page).Table(table, indent) && text.Flush();
+}
+
 std::string TableTree(DeviceTable& table, int indent, CodePage page) {
   std::string out;
-  // The tree runs to a few times the image: room made once instead of growing many times.
-  if (indent == 0) out.reserve(static_cast<size_t>(table.GetSize()) * 4);
-  const unsigned long count = table.GetCount();
-  Line(out, indent, "table", std::to_string(count) + (count == 1 ? " device" : " devices"));
-  for (unsigned long i = 0; i < count; ++i) DeviceTree(out, *table.GetDevice(i), i, indent, page);
+  TextPieces text(out, nullptr);
+  TreeWriter(text, page).Table(table, indent);
+  text.Flush();
   return out;
 }

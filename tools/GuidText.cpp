@@ -2,15 +2,29 @@
 #include "tools/GuidText.h"
 
 #include <cctype>
-#include <cstdio>
 
 std::string GuidToText(const GUID& guid) {
-  char text[40];
-  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                static_cast<unsigned int>(guid.Data1), guid.Data2, guid.Data3, guid.Data4[0],
-                guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
-                guid.Data4[6], guid.Data4[7]);
-  return text;
+  // Written digit by digit: a catalogue's tree and JSON show one GUID a device, and a
+  // formatted print of eleven fields costs more than the rest of the device's lines.
+  static const char kHex[] = "0123456789ABCDEF";
+  char text[38];
+  char* at = text;
+  const auto digits = [&at](unsigned long value, int count) {
+    for (int k = count - 1; k >= 0; --k) *at++ = kHex[(value >> (4 * k)) & 15];
+  };
+  *at++ = '{';
+  digits(static_cast<unsigned long>(guid.Data1) & 0xFFFFFFFFul, 8);
+  *at++ = '-';
+  digits(guid.Data2, 4);
+  *at++ = '-';
+  digits(guid.Data3, 4);
+  *at++ = '-';
+  digits(guid.Data4[0], 2);
+  digits(guid.Data4[1], 2);
+  *at++ = '-';
+  for (int k = 2; k < 8; ++k) digits(guid.Data4[k], 2);
+  *at++ = '}';
+  return std::string(text, sizeof text);
 }
 
 std::string GuidRefusalReason(const std::string& text) {

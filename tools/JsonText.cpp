@@ -3,16 +3,6 @@
 
 #include <charconv>
 
-void JsonText::Key(const char* key) {
-  Next();
-  const std::size_t length = std::strlen(key);
-  char* at = Room(length + 4);
-  at[0] = '"';
-  std::memcpy(at + 1, key, length);
-  std::memcpy(at + 1 + length, "\": ", 3);
-  Advance(length + 4);
-}
-
 void JsonText::String(const char* utf8, std::size_t length) {
   // At most six bytes for each byte (\u00XX), and the quotes.
   char* const start = Room(6 * length + 2);

@@ -26,9 +26,17 @@ public:
     Put(bracket);
   }
   // Starts the next member of an object: "key": (the value follows). Keys need no escapes.
-  void Key(const char* key);
+  // Inline, so that a literal key's length is known where it is written.
+  void Key(const char* key) {
+    const std::size_t length = std::strlen(key);
+    char* at = Next(length + 4);
+    *at++ = '"';
+    std::memcpy(at, key, length);
+    std::memcpy(at + length, "\": ", 3);
+    Advance(length + 4);
+  }
   // Starts the next element of an array.
-  void Item() { Next(); }
+  void Item() { Next(0); }
 
   // A string value from UTF-8 bytes, escaped as JSON requires.
   void String(const char* utf8, std::size_t length);
@@ -36,18 +44,27 @@ public:
   void Number(std::int64_t value);
 
 private:
-  void NewLine() {
-    const std::size_t length = 1 + 2 * m_first.size();
-    char* at = Room(length);
-    at[0] = '\n';
-    std::memset(at + 1, ' ', length - 1);
-    Advance(length);
-  }
-  void Next() {
+  // Writes and counts the separator, line end and indent before the next member or element,
+  // with room for `more` bytes after them, which the caller writes at the cursor returned
+  // and counts with Advance.
+  char* Next(std::size_t more) {
     Boundary();
-    if (!m_first.back()) Put(',');
+    const std::size_t depth = 2 * m_first.size();
+    char* const start = Room(depth + more + 10);
+    char* at = start;
+    if (!m_first.back()) *at++ = ',';
     m_first.back() = 0;
-    NewLine();
+    *at++ = '\n';
+    at = Spaces(at, depth);
+    Advance(static_cast<std::size_t>(at - start));
+    return at;
+  }
+  void NewLine() {
+    const std::size_t depth = 2 * m_first.size();
+    char* const at = Room(depth + 9);
+    at[0] = '\n';
+    Spaces(at + 1, depth);
+    Advance(depth + 1);
   }
 
   std::vector<char> m_first;  // per open level: nothing written into it yet

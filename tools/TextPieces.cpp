@@ -9,12 +9,14 @@ TextPieces::TextPieces(std::string& out, const TextSink* sink) : m_out(out), m_s
 }
 
 bool TextPieces::Flush() {
-  m_out.resize(m_used);
-  if (m_sink) {
-    if (!m_refused && m_used > 0) m_refused = !(*m_sink)(m_out.data(), m_used);
-    m_used = 0;
-    m_out.resize(kPiece + kRoom);
+  if (!m_sink) {
+    m_out.resize(m_used);
+    return true;
   }
+  // The buffer keeps its size: the next piece is written over this one, so no byte of it
+  // is cleared or moved between pieces.
+  if (!m_refused && m_used > 0) m_refused = !(*m_sink)(m_out.data(), m_used);
+  m_used = 0;
   return !m_refused;
 }
 

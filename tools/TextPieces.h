@@ -20,12 +20,15 @@ public:
 
   static const std::size_t kPiece = std::size_t(1) << 16;
 
-  // Cuts `out` to the text written; with a sink, hands the piece on and starts the next.
-  // False once the sink has refused a piece.
+  // Without a sink, cuts `out` to the text written. With one, hands the piece on and starts
+  // the next in the same bytes (`out` is then only the work space, of no set length). False
+  // once the sink has refused a piece.
   bool Flush();
-  // Hands the piece on when it is full: call between items, where a piece may end.
-  void Boundary() {
+  // Hands the piece on when it is full: call between items, where a piece may end. False
+  // once the sink has refused a piece, so that a writer can stop early.
+  bool Boundary() {
     if (m_sink && m_used >= kPiece) Flush();
+    return !m_refused;
   }
 
   // Room for `length` more bytes at the cursor; Advance then counts those written.
@@ -42,6 +45,12 @@ public:
   }
   void Raw(const char* text) { Raw(text, std::strlen(text)); }
   void Raw(const std::string& text) { Raw(text.data(), text.size()); }
+  // `count` spaces written at `at` in 8-byte stores, which may write up to 7 more spaces
+  // past them (room for those is the caller's); returns the cursor past the `count`.
+  static char* Spaces(char* at, std::size_t count) {
+    for (std::size_t k = 0; k < count; k += 8) std::memcpy(at + k, "        ", 8);
+    return at + count;
+  }
   // `count` spaces.
   void Spaces(std::size_t count) {
     std::memset(Room(count), ' ', count);
