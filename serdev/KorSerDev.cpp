@@ -96,54 +96,6 @@ long KorSerDev::Append(KorSerDev* source) {
 
 void KorSerDev::SetEncoding(int encoding) { m_nEncoding = encoding; }
 
-long KorSerDevBook::Finish(KorSerDev& dev, SDERROR status) {
-  dev.m_status = status;
-  return 0;
-}
-
-bool KorSerDevBook::BlockArguments(KorSerDev& dev, const char* block, long count) {
-  if (count >= 0 && (count == 0 || block)) return true;
-  dev.m_status = SDERR_IO;
-  return false;
-}
-
-bool KorSerDevBook::RecordBuffer(KorSerDev& dev, const char* buffer, long size) {
-  if (size >= 1 && buffer) return true;
-  dev.m_status = SDERR_IO;
-  return false;
-}
-
-bool KorSerDevBook::WriteFits(const KorSerDev& dev, int64_t count) {
-  return dev.m_lWritePos + count <= kKorSerDevMaxPos;
-}
-
-bool KorSerDevBook::AtEnd(KorSerDev& dev) {
-  if (dev.m_lReadPos < dev.m_lDefinedSize) return false;
-  dev.m_status = SDERR_EOF;
-  return true;
-}
-
-int32_t KorSerDevBook::Wrote(KorSerDev& dev, long count) {
-  dev.m_lWritePos += static_cast<int32_t>(count);
-  if (dev.m_lWritePos > dev.m_lDefinedSize) dev.m_lDefinedSize = dev.m_lWritePos;
-  return dev.m_lDefinedSize;
-}
-
-void KorSerDevBook::Filled(KorSerDev& dev) {
-  dev.m_lDefinedSize = dev.m_lWritePos = dev.m_lMaxSize;
-}
-
-long KorSerDevBook::ReadMemBlock(KorSerDev& dev, const char* data, char* block, long count) {
-  const long left = dev.m_lDefinedSize - dev.m_lReadPos;
-  const long m = count < left ? count : left;
-  if (m > 0)
-    KorSerDevCopy(block, data + dev.m_lReadPos, static_cast<std::size_t>(m),
-                  static_cast<uint32_t>(dev.m_lReadPos), dev.m_nEncoding);
-  dev.m_lReadPos += static_cast<int32_t>(m);
-  dev.m_status = m == count ? SDERR_OK : SDERR_EOF;
-  return m;
-}
-
 long KorSerDevBook::ReadMemRecord(KorSerDev& dev, const char* data, char* buffer, long size) {
   return KorSerDevReadMemRecord(data, dev.m_lDefinedSize, dev.m_lReadPos, dev.m_nEncoding, buffer,
                                 size, dev.m_status);

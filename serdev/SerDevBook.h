@@ -6,7 +6,11 @@
 
 #include <korutil/KorSerDev.h>
 
+#include <cstddef>
 #include <cstdint>
+
+#include "serdev/SerDevKey.h"
+#include "serdev/SerDevStore.h"
 
 struct KorSerDevBook {
   // Ends a transfer with `status` and returns 0, the result of a refused or failed one.
@@ -35,5 +39,54 @@ struct KorSerDevBook {
   // The record read of the same devices (MemRecordReader.h).
   static long ReadMemRecord(KorSerDev& dev, const char* data, char* buffer, long size);
 };
+
+inline long KorSerDevBook::Finish(KorSerDev& dev, SDERROR status) {
+  dev.m_status = status;
+  return 0;
+}
+
+inline bool KorSerDevBook::BlockArguments(KorSerDev& dev, const char* block, long count) {
+  if (count >= 0 && (count == 0 || block)) return true;
+  dev.m_status = SDERR_IO;
+  return false;
+}
+
+inline bool KorSerDevBook::RecordBuffer(KorSerDev& dev, const char* buffer, long size) {
+  if (size >= 1 && buffer) return true;
+  dev.m_status = SDERR_IO;
+  return false;
+}
+
+inline bool KorSerDevBook::WriteFits(const KorSerDev& dev, int64_t count) {
+  return dev.m_lWritePos + count <= kKorSerDevMaxPos;
+}
+
+inline bool KorSerDevBook::AtEnd(KorSerDev& dev) {
+  if (dev.m_lReadPos < dev.m_lDefinedSize) return false;
+  dev.m_status = SDERR_EOF;
+  return true;
+}
+
+inline int32_t KorSerDevBook::Wrote(KorSerDev& dev, long count) {
+  dev.m_lWritePos += static_cast<int32_t>(count);
+  if (dev.m_lWritePos > dev.m_lDefinedSize) dev.m_lDefinedSize = dev.m_lWritePos;
+  return dev.m_lDefinedSize;
+}
+
+inline void KorSerDevBook::Filled(KorSerDev& dev) {
+  dev.m_lDefinedSize = dev.m_lWritePos = dev.m_lMaxSize;
+}
+
+inline long KorSerDevBook::ReadMemBlock(KorSerDev& dev, const char* data, char* block, long count) {
+  const int32_t pos = dev.m_lReadPos;
+  const long left = dev.m_lDefinedSize - pos;
+  const long m = count < left ? count : left;
+  if (m > 0)
+    KorSerDevCopy(block, data + pos, static_cast<std::size_t>(m), static_cast<uint32_t>(pos),
+                  dev.m_nEncoding);
+  dev.m_lReadPos = pos + static_cast<int32_t>(m);
+  dev.m_status = m == count ? SDERR_OK : SDERR_EOF;
+  return m;
+}
 
 #endif

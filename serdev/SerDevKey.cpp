@@ -212,14 +212,17 @@ __attribute__((target("avx2"))) void XorInPlaceWide(Byte* data, std::size_t coun
 bool HasWide() { return KorCpuHasAvx2(); }
 #endif
 
-void XorCopy(Byte* __restrict out, const Byte* __restrict in, std::size_t count, unsigned low) {
+// Inlined into their callers, so that a short transfer takes one call from the device to
+// the kernel and no further frame.
+KOR_SERDEV_BODY void XorCopy(Byte* __restrict out, const Byte* __restrict in, std::size_t count,
+                             unsigned low) {
 #ifdef KOR_SERDEV_WIDE
   if (count >= kWideFrom && HasWide()) return XorCopyWide(out, in, count, low);
 #endif
   XorCopyBody<16>(out, in, count, low);
 }
 
-void XorInPlace(Byte* data, std::size_t count, unsigned low) {
+KOR_SERDEV_BODY void XorInPlace(Byte* data, std::size_t count, unsigned low) {
 #ifdef KOR_SERDEV_WIDE
   if (count >= kWideFrom && HasWide()) return XorInPlaceWide(data, count, low);
 #endif

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/PlatformLock.h"
 #include "text/StringBlock.h"
@@ -50,16 +51,23 @@ int KorString::OpenScratch() {
 
 int KorString::FormatV(bool fromResource, const char* format, unsigned int id, HINSTANCE instance,
                        va_list args) {
-  if (OpenScratch()) {
-    KorPlatformLock().enter(m_cs);
+  // Once the buffer exists (every call but the first), no call to find that out.
+  if (__atomic_load_n(&m_pszStaticBuffer, __ATOMIC_ACQUIRE) || OpenScratch()) {
+    const KorLockOps& lock = KorPlatformLock();  // one table read for enter and leave
+    KorLock* const cs = m_cs;
+    lock.enter(cs);
+    char* const scratch = m_pszStaticBuffer;
     const char* text = fromResource ? KorUtilString(instance, id & 0xFFFF) : format;
-    int result = text ? std::vsnprintf(m_pszStaticBuffer, kScratchSize, text, args) : 0;
+    int result = text ? std::vsnprintf(scratch, kScratchSize, text, args) : 0;
     if (result < 0 || !text)
-      m_pszStaticBuffer[0] = 0;
+      scratch[0] = 0;
     else if (result > kLongestText)
       result = kLongestText;  // vsnprintf cut the text at the end of the buffer
-    SetText(m_pszStaticBuffer);
-    KorPlatformLock().leave(m_cs);
+    // The text ends at its first zero, which a %c of 0 may put before `result`. The scratch
+    // buffer is never this string's block, so the text is set without SetText's checks.
+    const std::size_t length = std::strlen(scratch);
+    Splice(scratch, static_cast<unsigned long>(length), 0, 0);
+    lock.leave(cs);
     return result;
   }
 

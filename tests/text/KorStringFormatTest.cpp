@@ -75,6 +75,19 @@ TEST_F(TextFormat, FormatsAndReturnsTheCount) {
   EXPECT_EQ(0u, s.GetAllocLen());
 }
 
+// A %c of 0 ends the text early while the count goes on: the string holds the text up to
+// the zero, and later edits start from that length, not from the count.
+TEST_F(TextFormat, ZeroCharacterEndsTheText) {
+  KorString s("a text long enough for the long block form");
+  EXPECT_EQ(6, s.Printf("ab%ccd%c", 0, '!'));
+  EXPECT_STREQ("ab", s.GetStringPointer());
+  s.AppendText(const_cast<char*>("+"));
+  EXPECT_STREQ("ab+", s.GetStringPointer());
+  KorString shortOne;
+  EXPECT_EQ(3, shortOne.Printf("%cxy", 0));
+  EXPECT_EQ(0u, shortOne.GetAllocLen());
+}
+
 TEST_F(TextFormat, CreatesLockOnceAndBalancesEnterLeave) {
   KorString s;
   for (int i = 0; i < 3; ++i) s.Printf("%d", i);
