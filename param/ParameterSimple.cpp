@@ -143,6 +143,15 @@ __attribute__((noinline)) void SetFromText(Parameter& p, char* text) {
   StoreInteger(p, row->width, static_cast<std::int64_t>(std::trunc(v)));
 }
 
+// SetValue of the real types. Out of line, so that SetValue itself keeps no register across
+// a call.
+__attribute__((noinline)) void SetReal(Parameter& p, const char* text) {
+  Access::SetValue(p, KorRoundToSingle(ParseParameterText(text)));
+}
+__attribute__((noinline)) void SetLReal(Parameter& p, const char* text) {
+  Access::SetValue(p, ParseParameterText(text));
+}
+
 // The value types of the stored widths.
 template <unsigned Width>
 struct StoredWord;
@@ -233,8 +242,8 @@ char* ParameterSimple::GetValueText() {
 
 void ParameterSimple::SetValue(char* text) {
   // Plain decimal texts of the integer types are read and stored in line, with the type's
-  // width and range as constants, and the real types call the parser directly; every other
-  // text and type goes to SetFromText. Types of one width and range share their code.
+  // width and range as constants; every other text and type goes to a function of its own.
+  // Types of one width and range share their code.
   switch (m_type) {
     case PT_SINT:
       if (SetWholeQuick<PT_SINT>(*this, text)) return;
@@ -259,11 +268,9 @@ void ParameterSimple::SetValue(char* text) {
       if (SetWholeQuick<PT_DWORD>(*this, text)) return;
       break;
     case PT_REAL:
-      Access::SetValue(*this, KorRoundToSingle(ParseParameterText(text)));
-      return;
+      return SetReal(*this, text);
     case PT_LREAL:
-      Access::SetValue(*this, ParseParameterText(text));
-      return;
+      return SetLReal(*this, text);
     default:
       break;
   }
