@@ -63,6 +63,23 @@ inline std::uint32_t KorEightDigitsValue(std::uint64_t digits) {
       ((digits & k.pairs) * k.hundreds + ((digits >> 16) & k.pairs) * k.ones) >> 32);
 }
 
+// Adds the decimal digits at `p` to `magnitude` (times ten for each), two a step where it
+// can, and returns the first byte after them. p[1] is read only once p[0] is a digit. The sum
+// wraps on long runs of digits; callers turn those down by their length.
+inline const char* KorAddDigits(const char* p, std::uint64_t& magnitude) {
+  for (;;) {
+    const unsigned first = static_cast<unsigned char>(p[0]) - unsigned('0');
+    if (first > 9) return p;
+    const unsigned second = static_cast<unsigned char>(p[1]) - unsigned('0');
+    if (second > 9) {
+      magnitude = magnitude * 10 + first;
+      return p + 1;
+    }
+    magnitude = magnitude * 100 + first * 10 + second;
+    p += 2;
+  }
+}
+
 // The quick route for the commonest value text of an integer parameter: an optional sign and
 // 1 to 18 decimal digits that end the text, nothing before the sign. Gives 1 with the number
 // when it has at most 7 digits (so |value| < 10^7), 2 with the number for 8 to 18 digits, and
@@ -96,19 +113,7 @@ KOR_READS_PAST_TERMINATOR inline int ParseParameterIntegerQuick(const char* text
     result = 1;
   } else {  // 8 digits, then the rest a pair at a time
     magnitude = KorEightDigitsValue(values);
-    const char* p = digits + 8;
-    for (;;) {  // p[1] is readable once p[0] is a digit
-      const unsigned first = static_cast<unsigned char>(p[0]) - unsigned('0');
-      if (first > 9) break;
-      const unsigned second = static_cast<unsigned char>(p[1]) - unsigned('0');
-      if (second > 9) {
-        magnitude = magnitude * 10 + first;
-        ++p;
-        break;
-      }
-      magnitude = magnitude * 100 + first * 10 + second;
-      p += 2;
-    }
+    const char* const p = KorAddDigits(digits + 8, magnitude);
     if (*p || p - digits > 18) return 0;  // a sum of more digits may have wrapped
     result = 2;
   }
@@ -130,18 +135,7 @@ inline bool ParseParameterInteger(const char* text, std::int64_t& value) {
   p += (*p == '-') | (*p == '+');
   const char* const digits = p;
   std::uint64_t magnitude = 0;  // may wrap on long texts, which are turned down below
-  for (;;) {  // two digits a step where it can; p[1] is readable once p[0] is a digit
-    const unsigned first = static_cast<unsigned char>(p[0]) - unsigned('0');
-    if (first > 9) break;
-    const unsigned second = static_cast<unsigned char>(p[1]) - unsigned('0');
-    if (second > 9) {
-      magnitude = magnitude * 10 + first;
-      ++p;
-      break;
-    }
-    magnitude = magnitude * 100 + first * 10 + second;
-    p += 2;
-  }
+  p = KorAddDigits(p, magnitude);
   const long count = p - digits;
   if (*p || count == 0 || count > 18) return false;
   value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
