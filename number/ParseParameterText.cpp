@@ -291,6 +291,11 @@ double BasedNumber(const char* text, const char* hash) {
 
 }  // namespace
 
+const KorDigitWords kKorDigitWords = {
+    0x3030303030303030ull, 0x7676767676767676ull,    0x8080808080808080ull,
+    0x000000FF000000FFull, 100 + (1000000ull << 32), 1 + (10000ull << 32),
+};
+
 double ParseParameterText(const char* text) {
   if (!text) return 0;
   const char* p = text;

@@ -105,6 +105,95 @@ std::int64_t StoredInteger(const Parameter& p, unsigned width, bool isSigned) {
   }
 }
 
+// SetValue for the texts and types that it does not read itself: texts of an integer type
+// that SetWholeQuick turns down, STRING and BOOL; nothing for the other codes.
+__attribute__((noinline)) void SetFromText(Parameter& p, char* text) {
+  switch (p.GetType()) {
+    case PT_STRING:
+      p.SetStringValue(text);
+      return;
+    case PT_BOOL: {
+      // "True" and "False" in any case, else any non-zero number is true.
+      const char* t = text ? text : "";
+      std::uint8_t truth;
+      if (IsWord(t, "true"))
+        truth = 1;
+      else if (IsWord(t, "false"))
+        truth = 0;
+      else
+        truth = ParseParameterText(t) != 0 ? 1 : 0;
+      Access::SetValue(p, truth);
+      return;
+    }
+    default:
+      break;
+  }
+  const KorParamTypeInfo* row = KorParamType(p.GetType());
+  if (!row || !KorParamIsInteger(*row)) return;
+  const std::int64_t lower = row->lower, upper = row->upper;
+  std::int64_t whole;
+  if (ParseParameterInteger(text, whole)) {
+    // Exact, and on the same side of every limit as its double would be.
+    StoreInteger(p, row->width, whole > upper ? upper : whole < lower ? lower : whole);
+    return;
+  }
+  double v = ParseParameterText(text);
+  if (v > static_cast<double>(upper)) v = static_cast<double>(upper);
+  if (v < static_cast<double>(lower)) v = static_cast<double>(lower);
+  StoreInteger(p, row->width, static_cast<std::int64_t>(std::trunc(v)));
+}
+
+// SetValue of the real types. Out of line, so that SetValue itself keeps no register across
+// a call.
+__attribute__((noinline)) void SetReal(Parameter& p, const char* text) {
+  Access::SetValue(p, KorRoundToSingle(ParseParameterText(text)));
+}
+__attribute__((noinline)) void SetLReal(Parameter& p, const char* text) {
+  Access::SetValue(p, ParseParameterText(text));
+}
+
+// The value types of the stored widths.
+template <unsigned Width>
+struct StoredWord;
+template <>
+struct StoredWord<1> {
+  typedef std::uint8_t Type;
+};
+template <>
+struct StoredWord<2> {
+  typedef std::uint16_t Type;
+};
+template <>
+struct StoredWord<4> {
+  typedef std::uint32_t Type;
+};
+
+// Whether two integer types store the same width and range, so that SetValue can share code.
+constexpr bool SameWhole(int a, int b) {
+  return kKorParamTypes[a].width == kKorParamTypes[b].width &&
+         kKorParamTypes[a].lower == kKorParamTypes[b].lower &&
+         kKorParamTypes[a].upper == kKorParamTypes[b].upper;
+}
+static_assert(SameWhole(PT_BYTE, PT_USINT) && SameWhole(PT_WORD, PT_UINT) &&
+                  SameWhole(PT_DWORD, PT_TIME) && SameWhole(PT_DWORD, PT_UDINT),
+              "the types that share a case of SetValue");
+
+// SetValue of the integer type `Code` for a text that ParseParameterIntegerQuick takes: reads,
+// limits and stores it, and is true; false for every other text, which changes nothing. A
+// number of up to 7 digits is limited only at the ends of the range it can reach.
+template <int Code>
+inline bool SetWholeQuick(Parameter& p, const char* text) {
+  constexpr std::int64_t lower = kKorParamTypes[Code].lower, upper = kKorParamTypes[Code].upper;
+  const std::int64_t kShortLimit = 9999999;  // the largest number of 7 digits
+  std::int64_t whole;
+  const int taken = ParseParameterIntegerQuick(text, whole);
+  if (!taken) return false;
+  if (taken != 1 || upper < kShortLimit) whole = whole > upper ? upper : whole;
+  if (taken != 1 || lower > -kShortLimit) whole = whole < lower ? lower : whole;
+  Access::SetValue(p, static_cast<typename StoredWord<kKorParamTypes[Code].width>::Type>(whole));
+  return true;
+}
+
 }  // namespace
 
 ParameterSimple::ParameterSimple(ParameterType type) : Parameter(type) {}
@@ -152,44 +241,40 @@ char* ParameterSimple::GetValueText() {
 }
 
 void ParameterSimple::SetValue(char* text) {
+  // Plain decimal texts of the integer types are read and stored in line, with the type's
+  // width and range as constants; every other text and type goes to a function of its own.
+  // Types of one width and range share their code.
   switch (m_type) {
-    case PT_STRING:
-      SetStringValue(text);
-      return;
-    case PT_BOOL: {
-      // "True" and "False" in any case, else any non-zero number is true.
-      const char* t = text ? text : "";
-      if (IsWord(t, "true"))
-        m_abValue[0] = 1;
-      else if (IsWord(t, "false"))
-        m_abValue[0] = 0;
-      else
-        m_abValue[0] = ParseParameterText(t) != 0 ? 1 : 0;
-      return;
-    }
+    case PT_SINT:
+      if (SetWholeQuick<PT_SINT>(*this, text)) return;
+      break;
+    case PT_INT:
+      if (SetWholeQuick<PT_INT>(*this, text)) return;
+      break;
+    case PT_DINT:
+      if (SetWholeQuick<PT_DINT>(*this, text)) return;
+      break;
+    case PT_BYTE:
+    case PT_USINT:
+      if (SetWholeQuick<PT_BYTE>(*this, text)) return;
+      break;
+    case PT_WORD:
+    case PT_UINT:
+      if (SetWholeQuick<PT_WORD>(*this, text)) return;
+      break;
+    case PT_DWORD:
+    case PT_TIME:
+    case PT_UDINT:
+      if (SetWholeQuick<PT_DWORD>(*this, text)) return;
+      break;
     case PT_REAL:
-      Access::SetValue(*this, KorRoundToSingle(ParseParameterText(text)));
-      return;
+      return SetReal(*this, text);
     case PT_LREAL:
-      Access::SetValue(*this, ParseParameterText(text));
-      return;
+      return SetLReal(*this, text);
     default:
       break;
   }
-  const KorParamTypeInfo* row = KorParamType(m_type);
-  if (!row || !KorParamIsInteger(*row)) return;
-  const std::int64_t lower = row->lower, upper = row->upper;
-  const unsigned width = row->width;
-  std::int64_t whole;
-  if (ParseParameterInteger(text, whole)) {
-    // Exact, and on the same side of every limit as its double would be.
-    StoreInteger(*this, width, whole > upper ? upper : whole < lower ? lower : whole);
-    return;
-  }
-  double v = ParseParameterText(text);
-  if (v > static_cast<double>(upper)) v = static_cast<double>(upper);
-  if (v < static_cast<double>(lower)) v = static_cast<double>(lower);
-  StoreInteger(*this, width, static_cast<std::int64_t>(std::trunc(v)));
+  SetFromText(*this, text);
 }
 
 void ParameterSimple::Inc(long step) {
