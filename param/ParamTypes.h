@@ -68,6 +68,23 @@ inline const KorParamTypeInfo* KorParamType(int code) {
   return code >= 0 && code < kKorParamTypeCount ? &kKorParamTypes[code] : nullptr;
 }
 
+// Whether the row's parameter is all type code and value (the class ParameterSimple holds):
+// no bounds, entries or table besides.
+inline bool KorParamIsElementary(const KorParamTypeInfo& row) {
+  switch (row.kind) {
+    case KPK_BOOL:
+    case KPK_SIGNED:
+    case KPK_UNSIGNED:
+    case KPK_BITS:
+    case KPK_TIME:
+    case KPK_REAL:
+    case KPK_STRING:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Whether values of the row are whole numbers limited to [lower, upper].
 inline bool KorParamIsInteger(const KorParamTypeInfo& row) {
   return row.kind == KPK_SIGNED || row.kind == KPK_UNSIGNED || row.kind == KPK_BITS ||

@@ -75,19 +75,7 @@ bool IsWord(const char* text, const char* word) {
 // The row of an elementary type code, or null for a code this class does not hold.
 const KorParamTypeInfo* ElementaryType(int code) {
   const KorParamTypeInfo* row = KorParamType(code);
-  if (!row) return nullptr;
-  switch (row->kind) {
-    case KPK_BOOL:
-    case KPK_SIGNED:
-    case KPK_UNSIGNED:
-    case KPK_BITS:
-    case KPK_TIME:
-    case KPK_REAL:
-    case KPK_STRING:
-      return row;
-    default:
-      return nullptr;
-  }
+  return row && KorParamIsElementary(*row) ? row : nullptr;
 }
 
 // The stored integer of `width` bytes (1, 2 or 4), sign-extended when `isSigned`.

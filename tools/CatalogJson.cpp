@@ -586,22 +586,6 @@ private:
   std::unique_ptr<ParameterDesc> m_kept[PT_DEVICETABLE + 1];
 };
 
-// Whether a parameter of this kind is all type code and value, which its value sets whole.
-bool IsElementary(KorParamKind kind) {
-  switch (kind) {
-    case KPK_BOOL:
-    case KPK_SIGNED:
-    case KPK_UNSIGNED:
-    case KPK_BITS:
-    case KPK_TIME:
-    case KPK_REAL:
-    case KPK_STRING:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Deeper nesting than the library's checked load accepts would give a file that cannot be
 // read back.
 const int kMaxDepth = 32;
@@ -837,7 +821,7 @@ bool Builder::ReadParameter(const JsonNode& json, const Place& path, DeviceDescr
   // A parameter of an elementary type whose value is given: one descriptor per type is
   // kept and given each parameter's fields in turn, as the device stores a copy anyway.
   const KorParamTypeInfo* row = KorParamType(static_cast<int>(type));
-  if (slots[kValue] && row && IsElementary(row->kind)) {
+  if (slots[kValue] && row && KorParamIsElementary(*row)) {
     std::unique_ptr<ParameterDesc>& kept = m_kept[type];
     if (!kept) kept.reset(new ParameterDesc(-1, nullptr, static_cast<ParameterType>(type)));
     kept->SetId(idValue);
