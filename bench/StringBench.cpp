@@ -86,11 +86,13 @@ void RegisterStringPairs() {
   // One string of 1,000,000 appends (about 6 MB). Appends start from the length the block
   // remembers, so each costs the bytes it adds; the block grows by a fifth each time it is
   // full, through realloc (in place, or on Linux by remapping a large block's pages) rather
-  // than into a fresh block, where std::string doubles its capacity and copies.
+  // than into a fresh block, where std::string doubles its capacity and copies. Measured as
+  // the other pairs are, over iterations and repetitions: a single iteration times mostly
+  // whether the heap still holds pages that earlier pairs touched.
   KorBenchPair(
       "KorString 1M AppendText", "std::string", 1.0,
       [](benchmark::State& state) { AppendKorString(state, kAppends); },
-      [](benchmark::State& state) { AppendStdString(state, kAppends); }, 1);
+      [](benchmark::State& state) { AppendStdString(state, kAppends); });
   KorBenchPair(
       "KorString 1M AppendText, 1k per string", "std::string", 1.0,
       [](benchmark::State& state) { AppendKorString(state, kAppendsPerString); },
