@@ -1176,12 +1176,6 @@ bool TableToJson(DeviceTable& table, CodePage page, const TextSink& sink, std::s
   return writer.text().Flush();
 }
 
-bool TableFromJsonText(const std::string& text, CodePage page, DeviceTable& table,
-                       std::string* error) {
-  std::string copy = text;
-  return TableFromJsonInPlace(copy, page, table, error);
-}
-
 bool TableFromJsonInPlace(std::string& text, CodePage page, DeviceTable& table,
                           std::string* error) {
   if (text.size() >= UINT32_MAX) {

@@ -37,10 +37,8 @@ bool TableToJson(DeviceTable& table, CodePage page, const TextSink& sink, std::s
 // "devices[0].parameters[1].value: 300 is out of range (SINT: -128..127)"; the table is then
 // in an unspecified state. Text that is not JSON gives "is not valid JSON: ..." with its line
 // and column. A key given twice takes its last value.
-bool TableFromJsonText(const std::string& text, CodePage page, DeviceTable& table,
-                       std::string* error);
-// The same, reading the text where it stands: strings are unescaped in place, so `text` is
-// changed (its size stays). Saves the copy of a text that is no longer needed.
+// The text is read where it stands: strings are unescaped in place, so `text` is changed
+// (its size stays). A caller that keeps its text passes a copy (CatalogJsonText.h does).
 bool TableFromJsonInPlace(std::string& text, CodePage page, DeviceTable& table, std::string* error);
 
 #endif
