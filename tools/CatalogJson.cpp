@@ -376,20 +376,28 @@ public:
     return !name[key.span.length];
   }
   // The members of `object` by key in one pass: slots[i] is the value of keys[i] (the last
-  // one when a key repeats), null when absent. False when a key is not among `keys`.
+  // one when a key repeats), null when absent. False when a key is not among `keys`. Each
+  // key is looked for from the one after the key before, so that members in the order of
+  // `keys` (as korutil writes them) take one comparison each.
   template <size_t N>
   bool Collect(const JsonNode& object, const char* const (&keys)[N],
                const JsonNode* (&slots)[N]) const {
     std::fill(slots, slots + N, nullptr);
     bool known = true;
+    size_t next = 0;
     for (size_t m = 0; m < Members(object); ++m) {
       const JsonNode& key = Child(object, 2 * m);
-      size_t i = 0;
-      while (i < N && !Is(key, keys[i])) ++i;
-      if (i == N)
+      size_t i = next, tried = 0;
+      while (tried < N && !Is(key, keys[i])) {
+        i = i + 1 == N ? 0 : i + 1;
+        ++tried;
+      }
+      if (tried == N) {
         known = false;
-      else
+      } else {
         slots[i] = &Child(object, 2 * m + 1);
+        next = i + 1 == N ? 0 : i + 1;
+      }
     }
     return known;
   }
@@ -923,11 +931,19 @@ public:
     return m_pending.size() == 1 && m_builder.ReadTable(m_pending[0], top, table, 1);
   }
 
-  bool Null() { return Put(Scalar(JsonNode::kNull)); }
+  bool Null() {
+    if (InDeviceList()) return Put(Scalar(JsonNode::kNull));
+    Pending().kind = JsonNode::kNull;
+    return true;
+  }
   bool Bool(bool truth) {
     JsonNode node = Scalar(JsonNode::kBool);
     node.truth = truth;
-    return Put(node);
+    if (InDeviceList()) return Put(node);
+    JsonNode& pending = Pending();
+    pending.kind = JsonNode::kBool;
+    pending.truth = truth;
+    return true;
   }
   // Numbers come as their text (kParseNumbersAsStringsFlag).
   bool Int(int) { return false; }
@@ -936,18 +952,21 @@ public:
   bool Uint64(uint64_t) { return false; }
   bool Double(double) { return false; }
   bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+    if (!InDeviceList()) return Number(text, length, &Pending());
     JsonNode node = Scalar(JsonNode::kSigned);
-    if (!Number(text, length, &node)) return false;
-    return Put(node);
+    return Number(text, length, &node) && Put(node);
   }
   bool String(const char* text, rapidjson::SizeType length, bool) {
-    return Utf8(text, length) && Put(Chars(text, length));
+    if (!Utf8(text, length)) return false;
+    if (InDeviceList()) return Put(Chars(text, length));
+    SetChars(Pending(), text, length);
+    return true;
   }
   bool Key(const char* text, rapidjson::SizeType length, bool) {
     if (!Utf8(text, length)) return false;
     m_devicesKey = m_frames.size() == 1 && m_frames[0].object && length == 7 &&
                    std::memcmp(text, "devices", 7) == 0;
-    m_pending.push_back(Chars(text, length));
+    SetChars(Pending(), text, length);
     return true;
   }
   bool StartObject() { return Open(true); }
@@ -987,8 +1006,18 @@ private:
   // A string or key unescaped in place: `length` bytes at `text` within the text.
   JsonNode Chars(const char* text, size_t length) {
     JsonNode node = Scalar(JsonNode::kString);
-    node.span = {static_cast<uint32_t>(text - m_source.data()), static_cast<uint32_t>(length)};
+    SetChars(node, text, length);
     return node;
+  }
+  void SetChars(JsonNode& node, const char* text, size_t length) {
+    node.kind = JsonNode::kString;
+    node.span = {static_cast<uint32_t>(text - m_source.data()), static_cast<uint32_t>(length)};
+  }
+  // A new pending value, filled in where it lies: a node assembled on the stack and then
+  // copied would be read back whole right after being written in parts, which stalls.
+  JsonNode& Pending() {
+    m_pending.emplace_back();
+    return m_pending.back();
   }
 
   // A whole number that fits 64 bits stays whole (unsigned when not negative); any other
@@ -1121,13 +1150,20 @@ private:
   bool Close(JsonNode::Kind kind) {
     const Frame frame = m_frames.back();
     m_frames.pop_back();
-    JsonNode node = Scalar(kind);
-    node.span = {static_cast<uint32_t>(m_nodes.size()),
-                 static_cast<uint32_t>(m_pending.size() - frame.first)};
+    const uint32_t at = static_cast<uint32_t>(m_nodes.size());
+    const uint32_t length = static_cast<uint32_t>(m_pending.size() - frame.first);
     m_nodes.insert(m_nodes.end(), m_pending.begin() + static_cast<std::ptrdiff_t>(frame.first),
                    m_pending.end());
     m_pending.resize(frame.first);
-    return Put(node);
+    if (InDeviceList()) {
+      JsonNode node = Scalar(kind);
+      node.span = {at, length};
+      return Put(node);
+    }
+    JsonNode& pending = Pending();
+    pending.kind = kind;
+    pending.span = {at, length};
+    return true;
   }
 
   const std::string& m_source;  // the text being read in place

@@ -65,23 +65,39 @@ const char* TypeName(int type) {
   return row ? row->name : "";
 }
 
+namespace {
+// A name of at most 16 characters in capitals, padded with zeros, as two words: two
+// comparisons match it against a row.
+struct PackedName {
+  size_t length;
+  uint64_t low, high;
+};
+
+bool Pack(const char* name, size_t length, PackedName* packed) {
+  if (length == 0 || length > 16) return false;
+  char bytes[16] = {};
+  // ASCII case is ignored (names are ASCII; other bytes never match).
+  for (size_t k = 0; k < length; ++k)
+    bytes[k] = name[k] >= 'a' && name[k] <= 'z' ? static_cast<char>(name[k] - 'a' + 'A') : name[k];
+  packed->length = length;
+  std::memcpy(&packed->low, bytes, 8);
+  std::memcpy(&packed->high, bytes + 8, 8);
+  return true;
+}
+}  // namespace
+
 int TypeFromName(const char* name, size_t length) {
-  // The names' lengths, measured once: most rows differ in length from any given name.
-  static const auto lengths = [] {
-    std::array<size_t, sizeof kKorParamTypes / sizeof kKorParamTypes[0]> result{};
-    for (size_t i = 0; i < result.size(); ++i) result[i] = std::strlen(kKorParamTypes[i].name);
+  static const auto rows = [] {
+    std::array<PackedName, sizeof kKorParamTypes / sizeof kKorParamTypes[0]> result{};
+    for (size_t i = 0; i < result.size(); ++i)
+      Pack(kKorParamTypes[i].name, std::strlen(kKorParamTypes[i].name), &result[i]);
     return result;
   }();
-  for (size_t i = 0; i < lengths.size(); ++i) {
-    if (lengths[i] != length) continue;
-    const char* known = kKorParamTypes[i].name;
-    size_t k = 0;
-    // ASCII case is ignored (names are ASCII; other bytes never match).
-    while (k < length &&
-           (name[k] >= 'a' && name[k] <= 'z' ? name[k] - 'a' + 'A' : name[k]) == known[k])
-      ++k;
-    if (k == length) return kKorParamTypes[i].code;
-  }
+  PackedName packed;
+  if (!Pack(name, length, &packed)) return -1;
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].length == length && rows[i].low == packed.low && rows[i].high == packed.high)
+      return kKorParamTypes[i].code;
   return -1;
 }
 

@@ -1,10 +1,14 @@
 // ValueTextTest.cpp - strict value texts: for each type, the texts that are accepted (and
 // what the library then stores) and the texts that are refused (and what the message says).
 #include "tests/tools/CatalogFixtures.h"
+#include "tools/ParameterValue.h"
 #include "tools/ValueText.h"
 
 #include <gtest/gtest.h>
 
+#include "param/ParamTypes.h"
+
+#include <cctype>
 #include <memory>
 #include <string>
 
@@ -194,3 +198,25 @@ TEST(ToolsValueText, EntriesAndTypesWithoutValue) {
 }
 
 }  // namespace
+
+// Type names are matched whole, letter case ignored: every row's name in three spellings,
+// and texts that differ from a name by a prefix, a suffix, a NUL or a non-ASCII byte.
+TEST(ToolsValueText, TypeNames) {
+  for (const KorParamTypeInfo& row : kKorParamTypes) {
+    std::string name = row.name;
+    SCOPED_TRACE(name);
+    EXPECT_EQ(row.code, TypeFromName(name));
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(row.code, TypeFromName(lower));
+    lower[0] = name[0];
+    EXPECT_EQ(row.code, TypeFromName(lower));
+    EXPECT_EQ(name, TypeName(row.code));
+    EXPECT_EQ(-1, TypeFromName(name + "X"));
+    EXPECT_EQ(-1, TypeFromName(name.substr(0, name.size() - 1)));
+    EXPECT_EQ(-1, TypeFromName(name + std::string(1, '\0')));
+    EXPECT_EQ(-1, TypeFromName(name.substr(0, name.size() - 1) + "\xC9"));
+  }
+  for (const char* text : {"", "X", "SUBRANGE_LREAL_X", "DEVICETABLEDEVICETABLE", "D INT"})
+    EXPECT_EQ(-1, TypeFromName(std::string(text))) << text;
+}
