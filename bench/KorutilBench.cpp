@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "BenchPairs.h"
 
@@ -182,11 +183,11 @@ void Build(benchmark::State& state) {
     state.PauseTiming();
     std::memcpy(&text[0], f.json.data(), f.json.size());
     state.ResumeTiming();
-    DeviceTable table;
-    std::string error;
-    if (!TableFromJsonInPlace(text, CodePage::Cp1252, table, &error))
+    std::string image, bytes, error;
+    if (!CatalogImageFromJsonInPlace(text, CodePage::Cp1252, &image, &error))
       state.SkipWithError(error.c_str());
-    std::string bytes = CatalogBytes(table, CatalogForm());
+    if (!ImageBytes(std::move(image), CatalogForm(), &bytes)) state.SkipWithError("no bytes");
+    if (bytes.size() != f.first.size()) state.SkipWithError("an image of another size");
     benchmark::DoNotOptimize(bytes.data());
   }
 }

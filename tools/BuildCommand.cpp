@@ -12,9 +12,9 @@
 int RunBuild(const BuildOptions& options) {
   std::string text, error;
   if (!ReadInputShown(options.json, &text, &error)) return ReportFailure(error);
-  DeviceTable table;
-  if (!TableFromJsonText(std::move(text), InputName(options.json), options.catalog.page, table,
-                         &error))
+  std::string image;
+  if (!CatalogImageFromJsonText(std::move(text), InputName(options.json), options.catalog.page,
+                                &image, &error))
     return ReportFailure(error);
 
   // The form: as given, else the form of the file being replaced, else native and plain.
@@ -30,7 +30,10 @@ int RunBuild(const BuildOptions& options) {
   }
   if (choice.swap >= 0) form.swap = choice.swap == 1;
   if (choice.encoded >= 0) form.encoded = choice.encoded == 1;
-  if (options.output == "-") return FinishOutput(CatalogBytes(table, form));
-  if (!WriteCatalog(options.output, form, table, &error)) return ReportFailure(error);
+  std::string bytes;
+  if (!StoredImageBytes(options.output, form, std::move(image), &bytes, &error))
+    return ReportFailure(error);
+  if (options.output == "-") return FinishOutput(bytes);
+  if (!WriteCatalogBytes(options.output, bytes, &error)) return ReportFailure(error);
   return KORUTIL_EXIT_OK;
 }

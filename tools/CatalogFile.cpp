@@ -1,7 +1,9 @@
 // CatalogFile.cpp - writing a stored device catalogue safely.
 #include "tools/CatalogFile.h"
 
+#include <cstddef>
 #include <string>
+#include <utility>
 
 #include "platform/PlatformSave.h"
 #include "tools/CatalogLoad.h"
@@ -16,16 +18,28 @@ std::string SystemReason(int code) {
   return text[0] ? std::string(text) : "error " + std::to_string(code);
 }
 
+// A file device holds at most 2 GiB.
+bool FitsFileDevice(const std::string& path, size_t size, std::string* error) {
+  if (size <= 0x7FFFFFFFu) return true;
+  *error = path + ": the catalogue is too large for a file device (2 GiB)";
+  return false;
+}
+
 }  // namespace
 
 bool StoredCatalogBytes(const std::string& path, const CatalogForm& form, DeviceTable& table,
                         std::string* bytes, std::string* error) {
-  if (table.GetSize() > 0x7FFFFFFFu) {
-    *error = path + ": the catalogue is too large for a file device (2 GiB)";
-    return false;
-  }
+  if (!FitsFileDevice(path, table.GetSize(), error)) return false;
   *bytes = CatalogBytes(table, form);
   return true;
+}
+
+bool StoredImageBytes(const std::string& path, const CatalogForm& form, std::string image,
+                      std::string* bytes, std::string* error) {
+  if (!FitsFileDevice(path, image.size(), error)) return false;
+  if (ImageBytes(std::move(image), form, bytes)) return true;
+  *error = path + ": no memory left for the catalogue";
+  return false;
 }
 
 bool WriteCatalog(const std::string& path, const CatalogForm& form, DeviceTable& table,

@@ -22,6 +22,10 @@ bool WriteCatalog(const std::string& path, const CatalogForm& form, DeviceTable&
 bool StoredCatalogBytes(const std::string& path, const CatalogForm& form, DeviceTable& table,
                         std::string* bytes, std::string* error);
 
+// The same for a catalogue image in the machine's byte order (ImageBytes).
+bool StoredImageBytes(const std::string& path, const CatalogForm& form, std::string image,
+                      std::string* bytes, std::string* error);
+
 // Saves bytes already in their stored form (StoredCatalogBytes) as WriteCatalog does: touches no
 // catalogue object, so it may run while another thread works on the table.
 bool WriteCatalogBytes(const std::string& path, const std::string& bytes, std::string* error);

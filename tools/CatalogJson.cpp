@@ -41,7 +41,7 @@
 namespace {
 
 // ---------------------------------------------------------------------------------------
-// Reserved words: carried by images only, so they are read from and written into images.
+// Reserved words: carried by images only; the reader writes them into the images it makes.
 
 uint32_t TableReserved(const DeviceTable& table) {
   return static_cast<uint32_t>(KorDeviceAccess::Reserved(table));
@@ -49,15 +49,6 @@ uint32_t TableReserved(const DeviceTable& table) {
 
 uint32_t DeviceReserved(const DeviceDescription& device) {
   return static_cast<uint32_t>(KorDeviceAccess::Reserved(device));
-}
-
-template <typename Object>
-void SetReserved(Object& object, size_t offset, uint32_t reserved) {
-  if (reserved == 0) return;  // what the constructors give
-  std::vector<unsigned char> image(object.GetSize());
-  object.Save(image.data(), 0);
-  std::memcpy(image.data() + offset, &reserved, 4);
-  object.Load(image.data(), 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -412,10 +403,35 @@ public:
   Builder(CodePage page, const JsonStore& store, std::string* error)
       : m_page(page), m_store(store), m_error(error) {}
 
-  bool ReadTable(const JsonNode& json, const Place& path, DeviceTable& table, int depth);
-  bool ReadDevice(const JsonNode& json, const Place& path, DeviceTable& table, int depth);
+  // Tables, devices and parameters are read into their images, as the library saves them
+  // (in the machine's byte order), appended to `image`. A table's image starts with its
+  // reserved word and device count, written by ReadTable at `start` once the devices are
+  // known: BeginTable leaves room for them.
+  static size_t BeginTable(std::string* image) {
+    const size_t start = image->size();
+    image->append(8, '\0');
+    return start;
+  }
+  // `streamed` devices were appended after `start` before the table's own text was read.
+  bool ReadTable(const JsonNode& json, const Place& path, std::string* image, size_t start,
+                 uint32_t streamed, int depth);
+  bool ReadDevice(const JsonNode& json, const Place& path, std::string* image, int depth);
 
 private:
+  static void PutWord(std::string* image, size_t at, uint32_t word) {
+    std::memcpy(&(*image)[at], &word, 4);
+  }
+  // Appends the image of a descriptor or a description, as its Save writes it.
+  template <typename Object>
+  bool Append(Object& object, const Place& path, std::string* image) {
+    const size_t start = image->size();
+    const unsigned long size = object.GetSize();
+    image->resize(start + size);
+    unsigned char* at = reinterpret_cast<unsigned char*>(&(*image)[start]);
+    if (object.Save(at, 0) != at + size) return Fail(path, "the library saved another size");
+    return true;
+  }
+
   bool Fail(const Place& path, const std::string& what) {
     std::string place;
     AppendPlace(path, &place);
@@ -582,7 +598,13 @@ private:
     return true;
   }
 
-  bool ReadParameter(const JsonNode& json, const Place& path, DeviceDescription& device, int depth);
+  bool ReadParameter(const JsonNode& json, const Place& path, std::string* image, int depth);
+  // The descriptor kept for parameters of `type` with a value, made on first use.
+  ParameterDesc* Kept(ParameterType type) {
+    std::unique_ptr<ParameterDesc>& kept = m_kept[type];
+    if (!kept) kept.reset(new ParameterDesc(-1, nullptr, type));
+    return kept.get();
+  }
   bool ReadValue(const JsonNode& json, const Place& path, Parameter& parameter);
 
   CodePage m_page;
@@ -590,15 +612,19 @@ private:
   std::string* m_error;
   // Reused for every parameter, so that reading one allocates nothing for its texts.
   std::string m_name, m_comment, m_text;
-  // The descriptors kept for parameters of elementary types, by type code.
+  // The descriptors kept for parameters of elementary types and enumerations, by type code.
   std::unique_ptr<ParameterDesc> m_kept[PT_DEVICETABLE + 1];
+  // Given each device's texts and words in turn, for the head of its image; it never holds
+  // a descriptor.
+  DeviceDescription m_device;
 };
 
 // Deeper nesting than the library's checked load accepts would give a file that cannot be
 // read back.
 const int kMaxDepth = 32;
 
-bool Builder::ReadTable(const JsonNode& json, const Place& path, DeviceTable& table, int depth) {
+bool Builder::ReadTable(const JsonNode& json, const Place& path, std::string* image, size_t start,
+                        uint32_t streamed, int depth) {
   static const char* const kKeys[] = {"reserved", "devices"};
   const JsonNode* slots[2];
   if (!Object(json, path) ||
@@ -608,17 +634,19 @@ bool Builder::ReadTable(const JsonNode& json, const Place& path, DeviceTable& ta
     return Fail(path, "device tables nest deeper than " + std::to_string(kMaxDepth) + " levels");
   uint32_t reserved;
   if (!Word(slots[0], "reserved", path, &reserved)) return false;
+  uint32_t count = streamed;
   if (const JsonNode* devices = slots[1]) {
     const Place where = Member(path, "devices");
     if (devices->kind != JsonNode::kArray) return Fail(where, "should be a list [ ... ]");
-    for (size_t i = 0; i < m_store.Size(*devices); ++i)
-      if (!ReadDevice(m_store.Child(*devices, i), Element(where, i), table, depth)) return false;
+    for (size_t i = 0; i < m_store.Size(*devices); ++i, ++count)
+      if (!ReadDevice(m_store.Child(*devices, i), Element(where, i), image, depth)) return false;
   }
-  SetReserved(table, 0, reserved);
+  PutWord(image, start, reserved);
+  PutWord(image, start + 4, count);
   return true;
 }
 
-bool Builder::ReadDevice(const JsonNode& json, const Place& path, DeviceTable& table, int depth) {
+bool Builder::ReadDevice(const JsonNode& json, const Place& path, std::string* image, int depth) {
   static const char* const kKeys[] = {"name",  "project", "instance", "info",     "guid",
                                       "flags", "address", "dwords",   "reserved", "parameters"};
   const JsonNode* slots[10];
@@ -646,25 +674,35 @@ bool Builder::ReadDevice(const JsonNode& json, const Place& path, DeviceTable& t
       !Word(slots[7], "dwords", path, &dwords) || !Word(slots[8], "reserved", path, &reserved))
     return false;
 
-  // The device is added first and filled where the table keeps it: adding a finished one
-  // would copy every parameter again.
-  DeviceDescription shell(namePtr, projectPtr, instancePtr);
-  DeviceDescription* device = table.GetDevice(table.AddDevice(&shell));
-  if (!device) return Fail(path, "no memory left for the device");
-  if (infoPtr) device->SetInfoText(infoPtr);
-  if (slots[4]) device->SetGUID(guid);
-  device->SetFlags(flags, 1);
-  device->SetAddress(address);
-  device->SetNumOfDWords(dwords);
+  // The head of the image (size, reserved word, GUID, words, texts and a descriptor count of
+  // 0) as the library writes it; the descriptors' images follow, then the count and the size
+  // are set.
+  m_device.SetName(namePtr);
+  m_device.SetProjectName(projectPtr);
+  m_device.SetInstanceName(instancePtr);
+  m_device.SetInfoText(infoPtr);
+  m_device.SetGUID(guid);
+  m_device.SetFlags(0xFFFFFFFFul, 0);
+  m_device.SetFlags(flags, 1);
+  m_device.SetAddress(address);
+  m_device.SetNumOfDWords(dwords);
+  const size_t start = image->size();
+  if (!Append(m_device, path, image)) return false;
+  const size_t countAt = image->size() - 4;
+  PutWord(image, start + 4, reserved);
 
+  uint32_t count = 0;
   if (const JsonNode* parameters = slots[9]) {
     const Place where = Member(path, "parameters");
     if (parameters->kind != JsonNode::kArray) return Fail(where, "should be a list [ ... ]");
-    for (size_t i = 0; i < m_store.Size(*parameters); ++i)
-      if (!ReadParameter(m_store.Child(*parameters, i), Element(where, i), *device, depth))
+    for (size_t i = 0; i < m_store.Size(*parameters); ++i, ++count)
+      if (!ReadParameter(m_store.Child(*parameters, i), Element(where, i), image, depth))
         return false;
   }
-  SetReserved(*device, 4, reserved);  // after the 4-byte size field
+  const size_t size = image->size() - start;
+  if (size > UINT32_MAX) return Fail(path, "the device's image would exceed 4 GB");
+  PutWord(image, countAt, count);
+  PutWord(image, start, static_cast<uint32_t>(size));
   return true;
 }
 
@@ -683,7 +721,7 @@ const unsigned kEnumSlots = 1u << kEntries | 1u << kValue;
 const unsigned kTableSlots = 1u << kTable;
 const unsigned kValueSlots = 1u << kValue;
 
-bool Builder::ReadParameter(const JsonNode& json, const Place& path, DeviceDescription& device,
+bool Builder::ReadParameter(const JsonNode& json, const Place& path, std::string* image,
                             int depth) {
   if (!Object(json, path)) return false;
   const JsonNode* slots[9];
@@ -748,12 +786,11 @@ bool Builder::ReadParameter(const JsonNode& json, const Place& path, DeviceDescr
       !TextMember(slots[kComment], "comment", path, &m_comment, &commentPtr))
     return false;
   const long idValue = static_cast<long>(id);
-  // Sets the stored value, when the JSON gives one, and adds a copy of the descriptor.
+  // Sets the stored value, when the JSON gives one, and appends the descriptor's image.
   auto addWithValue = [&](ParameterDesc& desc) {
     const JsonNode* value = slots[kValue];
     if (value && !ReadValue(*value, Member(path, "value"), *desc.GetParameter())) return false;
-    device.AddParameter(&desc);
-    return true;
+    return Append(desc, path, image);
   };
   const JsonNode* lowerJson = slots[kLower];
   const JsonNode* upperJson = slots[kUpper];
@@ -786,7 +823,12 @@ bool Builder::ReadParameter(const JsonNode& json, const Place& path, DeviceDescr
     return addWithValue(desc);
   }
   if (type == PT_ENUM) {
-    ParameterEnum list;
+    // With a value given, the kept descriptor of the type takes the entries in turn.
+    ParameterDesc* kept = slots[kValue] ? Kept(PT_ENUM) : nullptr;
+    ParameterEnum* keptList = kept ? dynamic_cast<ParameterEnum*>(kept->GetParameter()) : nullptr;
+    ParameterEnum local;
+    ParameterEnum& list = keptList ? *keptList : local;
+    if (keptList) keptList->Clear();
     if (const JsonNode* entries = slots[kEntries]) {
       static const char* const kEntryKeys[] = {"value", "text"};
       const Place where = Member(path, "entries");
@@ -807,31 +849,37 @@ bool Builder::ReadParameter(const JsonNode& json, const Place& path, DeviceDescr
         list.AddValue(static_cast<long>(value), text);
       }
     }
+    if (keptList) {
+      kept->SetId(idValue);
+      kept->SetName(namePtr);
+      kept->SetComment(commentPtr);
+      return addWithValue(*kept);
+    }
     ParameterDesc desc(idValue, namePtr, &list, commentPtr);
     return addWithValue(desc);
   }
   if (type == PT_DEVICETABLE) {
-    // The descriptor makes the parameter of the class its code calls for; the nested table
-    // is built where the device keeps the descriptor, so that it is not copied again.
-    ParameterDesc shell(idValue, namePtr, PT_DEVICETABLE, commentPtr);
-    const unsigned long index = device.GetCount();
-    ParameterDesc* desc =
-        device.AddParameter(&shell) > index ? device.GetParameter(index) : nullptr;
-    ParameterDeviceTable* table =
-        desc ? dynamic_cast<ParameterDeviceTable*>(desc->GetParameter()) : nullptr;
+    // The descriptor makes the parameter of the class its code calls for. Its nested table
+    // is read into an image of its own and loaded, and the descriptor's image then appended.
+    ParameterDesc desc(idValue, namePtr, PT_DEVICETABLE, commentPtr);
+    ParameterDeviceTable* table = dynamic_cast<ParameterDeviceTable*>(desc.GetParameter());
     if (!table) return Fail(path, "the library made no device-table parameter");
-    if (slots[kTable] &&
-        !ReadTable(*slots[kTable], Member(path, "table"), *table->GetDeviceTable(), depth + 1))
-      return false;
-    return true;
+    if (const JsonNode* tableJson = slots[kTable]) {
+      std::string nested;
+      const size_t start = BeginTable(&nested);
+      if (!ReadTable(*tableJson, Member(path, "table"), &nested, start, 0, depth + 1)) return false;
+      unsigned char* bytes = reinterpret_cast<unsigned char*>(&nested[0]);
+      if (table->GetDeviceTable()->LoadChecked(bytes, nested.size(), 0) != bytes + nested.size())
+        return Fail(Member(path, "table"), "no memory left for the device table");
+    }
+    return Append(desc, path, image);
   }
 
   // A parameter of an elementary type whose value is given: one descriptor per type is
   // kept and given each parameter's fields in turn, as the device stores a copy anyway.
   const KorParamTypeInfo* row = KorParamType(static_cast<int>(type));
   if (slots[kValue] && row && KorParamIsElementary(*row)) {
-    std::unique_ptr<ParameterDesc>& kept = m_kept[type];
-    if (!kept) kept.reset(new ParameterDesc(-1, nullptr, static_cast<ParameterType>(type)));
+    ParameterDesc* kept = Kept(static_cast<ParameterType>(type));
     kept->SetId(idValue);
     kept->SetName(namePtr);
     kept->SetComment(commentPtr);
@@ -911,24 +959,27 @@ bool Builder::ReadValue(const JsonNode& json, const Place& path, Parameter& para
 const size_t kMaxJsonDepth = 512;
 
 // Receives the reader's events and keeps the values as nodes. The elements of the top
-// table's device list are handed to the builder one at a time as each is complete, and
-// their nodes dropped; the rest (the top object, its device list empty) stays for the end.
+// table's device list are handed to the builder one at a time as each is complete, their
+// images appended to `image` and their nodes dropped; the rest (the top object, its device
+// list empty) stays for the end.
 class JsonEvents : public JsonStore {
 public:
   JsonEvents(const std::string& text, rapidjson::InsituStringStream& stream, CodePage page,
-             DeviceTable& table, std::string* error)
+             std::string* image, std::string* error)
       : JsonStore(text.data()),
         m_source(text),
         m_stream(stream),
         m_builder(page, *this, error),
-        m_table(table),
+        m_image(image),
+        m_start(Builder::BeginTable(image)),
         m_error(error) {}
 
   bool Failed() const { return m_failed; }
-  // Builds the rest of the top table once the whole text is read.
-  bool ReadTop(DeviceTable& table) {
+  // Reads the rest of the top table once the whole text is read.
+  bool ReadTop() {
     const Place top = {nullptr, nullptr, 0};
-    return m_pending.size() == 1 && m_builder.ReadTable(m_pending[0], top, table, 1);
+    return m_pendingCount == 1 && m_builder.ReadTable(m_pending[0], top, m_image, m_start,
+                                                      static_cast<uint32_t>(m_index), 1);
   }
 
   bool Null() {
@@ -1016,8 +1067,11 @@ private:
   // A new pending value, filled in where it lies: a node assembled on the stack and then
   // copied would be read back whole right after being written in parts, which stalls.
   JsonNode& Pending() {
-    m_pending.emplace_back();
-    return m_pending.back();
+    if (m_pendingCount == m_pending.size()) m_pending.resize(m_pending.size() * 2 + 64);
+    JsonNode& node = m_pending[m_pendingCount++];
+    node.truth = false;
+    node.count = 0;
+    return node;
   }
 
   // A whole number that fits 64 bits stays whole (unsigned when not negative); any other
@@ -1070,6 +1124,19 @@ private:
   bool Utf8(const char* text, size_t length) {
     const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* const end = at + length;
+    // A text shorter than a word, as most keys and values are, in one test: its bytes and the
+    // next ones (the text goes on past a string, at least to its NUL) with those past the
+    // string taken as blanks.
+    if (length < 8 && text + 8 <= m_source.data() + m_source.size() + 1) {
+      uint64_t word;
+      std::memcpy(&word, at, 8);
+      const uint16_t probe = 1;
+      const bool little = *reinterpret_cast<const unsigned char*>(&probe) == 1;
+      const uint64_t keep =
+          little ? (uint64_t{1} << (8 * length)) - 1 : ~(~uint64_t{0} >> (8 * length));
+      word = (word & keep) | (0x2020202020202020ull & ~keep);
+      if ((((word - 0x2020202020202020ull) | word) & 0x8080808080808080ull) == 0) return true;
+    }
     while (at != end) {
       if (end - at >= 8) {
         // Eight bytes at once while all are 0x20 to 0x7F, as nearly every text is.
@@ -1122,12 +1189,12 @@ private:
 
   bool Put(const JsonNode& node) {
     if (!InDeviceList()) {
-      m_pending.push_back(node);
+      Pending() = node;
       return true;
     }
     const Place top = {nullptr, nullptr, 0};
     const Place list = Member(top, "devices");
-    const bool read = m_builder.ReadDevice(node, Element(list, m_index++), m_table, 1);
+    const bool read = m_builder.ReadDevice(node, Element(list, m_index++), m_image, 1);
     // Drops the device's nodes and texts, which follow everything kept.
     m_nodes.resize(m_keptNodes);
     if (!read) m_failed = true;
@@ -1143,7 +1210,7 @@ private:
     }
     const bool devices = !object && m_devicesKey;
     m_devicesKey = false;
-    m_frames.push_back({m_pending.size(), object, devices});
+    m_frames.push_back({m_pendingCount, object, devices});
     if (devices) m_keptNodes = m_nodes.size();
     return true;
   }
@@ -1151,10 +1218,10 @@ private:
     const Frame frame = m_frames.back();
     m_frames.pop_back();
     const uint32_t at = static_cast<uint32_t>(m_nodes.size());
-    const uint32_t length = static_cast<uint32_t>(m_pending.size() - frame.first);
+    const uint32_t length = static_cast<uint32_t>(m_pendingCount - frame.first);
     m_nodes.insert(m_nodes.end(), m_pending.begin() + static_cast<std::ptrdiff_t>(frame.first),
-                   m_pending.end());
-    m_pending.resize(frame.first);
+                   m_pending.begin() + static_cast<std::ptrdiff_t>(m_pendingCount));
+    m_pendingCount = frame.first;
     if (InDeviceList()) {
       JsonNode node = Scalar(kind);
       node.span = {at, length};
@@ -1170,13 +1237,16 @@ private:
   rapidjson::InsituStringStream& m_stream;
   std::vector<size_t> m_writtenLineEnds;  // offsets of line ends that unescaping wrote
   Builder m_builder;
-  DeviceTable& m_table;
+  std::string* m_image;  // the top table's image: its head at m_start, then its devices
+  size_t m_start;
   std::string* m_error;
-  std::vector<JsonNode> m_pending;  // values of the open arrays and objects, keys between
-  std::vector<Frame> m_frames;      // the open arrays and objects, innermost last
-  size_t m_keptNodes = 0;           // what stays when a device's nodes are dropped
-  bool m_devicesKey = false;        // the value coming is the top object's "devices"
-  size_t m_index = 0;               // the next device's position in the list
+  // Values of the open arrays and objects, keys between: the first m_pendingCount nodes.
+  std::vector<JsonNode> m_pending;
+  size_t m_pendingCount = 0;
+  std::vector<Frame> m_frames;  // the open arrays and objects, innermost last
+  size_t m_keptNodes = 0;       // what stays when a device's nodes are dropped
+  bool m_devicesKey = false;    // the value coming is the top object's "devices"
+  size_t m_index = 0;           // the next device's position in the list
   bool m_failed = false;
 };
 
@@ -1212,14 +1282,17 @@ bool TableToJson(DeviceTable& table, CodePage page, const TextSink& sink, std::s
   return writer.text().Flush();
 }
 
-bool TableFromJsonInPlace(std::string& text, CodePage page, DeviceTable& table,
-                          std::string* error) {
+bool CatalogImageFromJsonInPlace(std::string& text, CodePage page, std::string* image,
+                                 std::string* error) {
+  image->clear();
   if (text.size() >= UINT32_MAX) {
     *error = "is not valid JSON: the text is 4 GB or larger";
     return false;
   }
   rapidjson::InsituStringStream stream(&text[0]);
-  JsonEvents events(text, stream, page, table, error);
+  // The image is about a seventh of its JSON text; room not written takes no memory.
+  image->reserve(text.size() / 4 + 64);
+  JsonEvents events(text, stream, page, image, error);
   rapidjson::Reader reader;
   // Strings are checked for UTF-8 as they arrive, faster than the reader's own check.
   const unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
@@ -1242,5 +1315,16 @@ bool TableFromJsonInPlace(std::string& text, CodePage page, DeviceTable& table,
     *error = "is not valid JSON: parse error at " + events.TextPlace(at) + ": " + why;
     return false;
   }
-  return events.ReadTop(table);
+  return events.ReadTop();
+}
+
+bool TableFromJsonInPlace(std::string& text, CodePage page, DeviceTable& table,
+                          std::string* error) {
+  std::string image;
+  if (!CatalogImageFromJsonInPlace(text, page, &image, error)) return false;
+  unsigned char* bytes = reinterpret_cast<unsigned char*>(&image[0]);
+  if (table.LoadChecked(bytes, static_cast<unsigned long>(image.size()), 0) == bytes + image.size())
+    return true;
+  *error = "no memory left for the catalogue";
+  return false;
 }

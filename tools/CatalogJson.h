@@ -31,14 +31,19 @@ bool TableToJsonText(DeviceTable& table, CodePage page, std::string* text, std::
 // the sink refused a piece.
 bool TableToJson(DeviceTable& table, CodePage page, const TextSink& sink, std::string* error);
 
-// Fills the empty `table` from JSON text (UTF-8), read as a stream: each device of the top
-// table is built and added as soon as its text is read, so the whole document is never held.
-// On bad input returns false and sets *error to one line naming the place, e.g.
-// "devices[0].parameters[1].value: 300 is out of range (SINT: -128..127)"; the table is then
-// in an unspecified state. Text that is not JSON gives "is not valid JSON: ..." with its line
-// and column. A key given twice takes its last value.
+// The catalogue image of JSON text (UTF-8), as DeviceTable::Save writes it in the machine's
+// byte order, read as a stream: each device of the top table is turned into its image as
+// soon as its text is read, so the whole document is never held. On bad input returns false
+// and sets *error to one line naming the place, e.g.
+// "devices[0].parameters[1].value: 300 is out of range (SINT: -128..127)"; *image is then
+// unspecified. Text that is not JSON gives "is not valid JSON: ..." with its line and
+// column. A key given twice takes its last value.
 // The text is read where it stands: strings are unescaped in place, so `text` is changed
 // (its size stays). A caller that keeps its text passes a copy (CatalogJsonText.h does).
+bool CatalogImageFromJsonInPlace(std::string& text, CodePage page, std::string* image,
+                                 std::string* error);
+
+// The same, loaded into the empty `table` (in an unspecified state after a failure).
 bool TableFromJsonInPlace(std::string& text, CodePage page, DeviceTable& table, std::string* error);
 
 #endif

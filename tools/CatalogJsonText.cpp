@@ -26,12 +26,22 @@ bool CheckEncoding(std::string& text, const std::string& source, std::string* er
   return true;
 }
 
+// A refusal of the reader named by its source.
+bool Refused(const std::string& source, std::string* error) {
+  *error = source + (error->rfind("is not valid JSON", 0) == 0 ? " " : ": ") + *error;
+  return false;
+}
+
 }  // namespace
 
 bool TableFromJsonText(std::string text, const std::string& source, CodePage page,
                        DeviceTable& table, std::string* error) {
   if (!CheckEncoding(text, source, error)) return false;
-  if (TableFromJsonInPlace(text, page, table, error)) return true;
-  *error = source + (error->rfind("is not valid JSON", 0) == 0 ? " " : ": ") + *error;
-  return false;
+  return TableFromJsonInPlace(text, page, table, error) || Refused(source, error);
+}
+
+bool CatalogImageFromJsonText(std::string text, const std::string& source, CodePage page,
+                              std::string* image, std::string* error) {
+  if (!CheckEncoding(text, source, error)) return false;
+  return CatalogImageFromJsonInPlace(text, page, image, error) || Refused(source, error);
 }

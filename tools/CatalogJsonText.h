@@ -17,4 +17,8 @@
 bool TableFromJsonText(std::string text, const std::string& source, CodePage page,
                        DeviceTable& table, std::string* error);
 
+// The same, giving the catalogue's image in the machine's byte order (CatalogJson.h).
+bool CatalogImageFromJsonText(std::string text, const std::string& source, CodePage page,
+                              std::string* image, std::string* error);
+
 #endif

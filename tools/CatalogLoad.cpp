@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -139,6 +140,20 @@ std::string CatalogBytes(DeviceTable& table, const CatalogForm& form) {
   std::string image(table.GetSize(), '\0');
   if (!image.empty()) table.Save(reinterpret_cast<unsigned char*>(&image[0]), form.swap ? 1 : 0);
   return Scrambled(image, form.encoded);
+}
+
+bool ImageBytes(std::string image, const CatalogForm& form, std::string* bytes) {
+  if (!form.swap) {
+    *bytes = form.encoded ? Scrambled(image, true) : std::move(image);
+    return true;
+  }
+  DeviceTable table;
+  unsigned char* at = reinterpret_cast<unsigned char*>(&image[0]);
+  if (image.empty() ||
+      table.LoadChecked(at, static_cast<unsigned long>(image.size()), 0) != at + image.size())
+    return false;
+  *bytes = CatalogBytes(table, form);
+  return true;
 }
 
 bool LoadCatalog(const std::string& bytes, const std::string& name, const FormChoice& choice,

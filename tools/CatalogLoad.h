@@ -41,6 +41,11 @@ std::string Scrambled(const std::string& image, bool encoded);
 // The table's stored bytes in `form`.
 std::string CatalogBytes(DeviceTable& table, const CatalogForm& form);
 
+// The stored bytes in `form` of a catalogue image in the machine's byte order (as the
+// table's Save writes it unswapped), in *bytes. A swapped form goes through a table loaded
+// from the image: false when that load fails (memory ran out, or not a whole image).
+bool ImageBytes(std::string image, const CatalogForm& form, std::string* bytes);
+
 // Where a catalogue image goes wrong, for `check`: "" when `bytes` hold exactly one whole
 // catalogue in `form`; else one line with the byte offset, e.g. "byte 8: device 0 of 3 is
 // malformed or truncated". *furthest is the offset reached and *count the device count the

@@ -21,16 +21,15 @@ void ReadValueBytes(Parameter& parameter, unsigned char bytes[8]) {
 }
 
 void WriteValueBytes(Parameter& parameter, const unsigned char bytes[8]) {
-  const ParameterType type = parameter.GetType();
-  const unsigned int width = ValueWidth(type);
+  const unsigned int width = ValueWidth(parameter.GetType());
   if (width == 0) return;
-  unsigned char image[12];
-  const int code = type;
-  std::memcpy(image, &code, 4);
-  std::memcpy(image + 4, bytes, width);
-  // The base class's own Load reads only the type code and the value, so the bounds and
-  // entries of the derived classes stay as they are.
-  parameter.Parameter::Load(image, 0);
+  // The storage as a load of the base image leaves it: the value's bytes, then zeros. The
+  // bounds and entries of the derived classes stay as they are.
+  unsigned char value[8] = {};
+  std::memcpy(value, bytes, width);
+  uint64_t storage;
+  std::memcpy(&storage, value, 8);
+  KorParamAccess::SetValue(parameter, storage);
 }
 
 namespace {

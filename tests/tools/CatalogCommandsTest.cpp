@@ -265,24 +265,34 @@ TEST_F(ToolsCatalog, BuildRefusesBadJsonWithItsPlace) {
 }
 
 // Parameters of one type that follow each other take nothing from the one before: not its
-// name, comment or value.
+// name, comment, value or entries; nor does a device take anything from the one before.
 TEST_F(ToolsCatalog, BuildKeepsParametersOfOneTypeApart) {
   const std::string json = File("same.json"), out = File("same.bin");
   WriteWholeFile(json,
-                 "{\"devices\": [{\"parameters\": ["
+                 "{\"devices\": [{\"name\": \"Pump\", \"project\": \"Plant\", \"instance\": "
+                 "\"P-1\", \"info\": \"an info text longer than a room\", \"guid\": "
+                 "\"{12345678-9ABC-DEF0-1234-56789ABCDEF0}\", \"flags\": 5, \"address\": 7, "
+                 "\"dwords\": 3, \"reserved\": 9, \"parameters\": ["
                  "{\"id\": 1, \"name\": \"First\", \"comment\": \"a comment longer than a room\", "
                  "\"type\": \"STRING\", \"value\": \"a value longer than sixteen bytes\"},"
                  "{\"id\": 2, \"type\": \"STRING\", \"value\": \"\"},"
                  "{\"id\": 3, \"name\": \"Third\", \"type\": \"DINT\", \"value\": -7},"
-                 "{\"id\": 4, \"type\": \"DINT\", \"value\": 0}]}]}");
+                 "{\"id\": 4, \"type\": \"DINT\", \"value\": 0},"
+                 "{\"id\": 5, \"name\": \"Mode\", \"type\": \"ENUM\", \"entries\": "
+                 "[{\"value\": 1, \"text\": \"On\"}, {\"value\": 2, \"text\": \"Off\"}], "
+                 "\"value\": 2},"
+                 "{\"id\": 6, \"type\": \"ENUM\", \"value\": 0}]}, {}]}");
   ASSERT_EQ(0, RunKorutil({"build", json, "-o", out}).exitCode);
   const rapidjson::Document shown = Json(RunKorutil({"show", "--json", out}).out);
   ASSERT_TRUE(shown.IsObject());
   const rapidjson::Value& p = shown["devices"][0]["parameters"];
-  ASSERT_EQ(4u, p.Size());
+  ASSERT_EQ(6u, p.Size());
   // An absent text and an empty one are stored alike.
   const auto text = [](const rapidjson::Value& v, const char* key) {
     return v.HasMember(key) ? std::string(v[key].GetString()) : std::string();
+  };
+  const auto count = [](const rapidjson::Value& v, const char* key) {
+    return v.HasMember(key) ? v[key].Size() : 0u;
   };
   EXPECT_EQ("First", text(p[0], "name"));
   EXPECT_EQ("a comment longer than a room", text(p[0], "comment"));
@@ -294,6 +304,23 @@ TEST_F(ToolsCatalog, BuildKeepsParametersOfOneTypeApart) {
   EXPECT_EQ(-7, p[2]["value"].GetInt());
   EXPECT_EQ("", text(p[3], "name"));
   EXPECT_EQ(0, p[3]["value"].GetInt());
+  ASSERT_EQ(2u, count(p[4], "entries"));
+  EXPECT_EQ("Off", text(p[4]["entries"][1], "text"));
+  EXPECT_EQ(2, p[4]["value"].GetInt());
+  EXPECT_EQ("", text(p[5], "name"));
+  EXPECT_EQ(0u, count(p[5], "entries"));
+  EXPECT_EQ(0, p[5]["value"].GetInt());
+
+  const rapidjson::Value& first = shown["devices"][0];
+  EXPECT_EQ("an info text longer than a room", text(first, "info"));
+  EXPECT_EQ(9u, first["reserved"].GetUint());
+  const rapidjson::Value& second = shown["devices"][1];
+  for (const char* key : {"name", "project", "instance", "info"})
+    EXPECT_EQ("", text(second, key)) << key;
+  EXPECT_EQ("{00000000-0000-0000-0000-000000000000}", text(second, "guid"));
+  for (const char* key : {"flags", "address", "dwords", "reserved"})
+    EXPECT_TRUE(!second.HasMember(key) || second[key].GetUint() == 0) << key;
+  EXPECT_EQ(0u, count(second, "parameters"));
 }
 
 // A key given twice takes its last value, at every level.
