@@ -311,11 +311,129 @@ void Writer::Table(DeviceTable& table) {
 // the whole document is never held as a tree. Numbers keep their text until read, so that
 // they convert exactly as strtod would.
 
+// Whether every byte of [at, at + length) lies in [Low, 0x7F], a word at a time. Nothing
+// past the end is read: the reader has just written a string's NUL there, and a load across
+// a store that recent waits for it. The last bytes of a text are read as a word made of its
+// last four bytes and the four before them (overlapping when shorter).
+template <unsigned char Low>
+bool AllWithin(const unsigned char* at, size_t length) {
+  const uint64_t low = 0x0101010101010101ull * Low;
+  const auto fits = [low](uint64_t word) {
+    return (((word - low) | word) & 0x8080808080808080ull) == 0;
+  };
+  for (; length >= 8; at += 8, length -= 8) {
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    if (!fits(word)) return false;
+  }
+  uint64_t word = low;
+  if (length >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, at, 4);
+    std::memcpy(&tail, at + length - 4, 4);
+    word = uint64_t{head} << 32 | tail;
+  } else if (length > 0) {
+    word = (low & 0xFFFFFFFFFF000000ull) | uint64_t{at[0]} << 16 | uint64_t{at[length / 2]} << 8 |
+           at[length - 1];
+  }
+  return fits(word);
+}
+
+// The keys of the catalogue's JSON form. Each key read is told by its code, given once as it
+// is read.
+enum JsonKey : unsigned char {
+  kNoKey,  // any other
+  kKeyDevices,
+  kKeyReserved,
+  kKeyName,
+  kKeyProject,
+  kKeyInstance,
+  kKeyInfo,
+  kKeyGuid,
+  kKeyFlags,
+  kKeyAddress,
+  kKeyDwords,
+  kKeyParameters,
+  kKeyId,
+  kKeyComment,
+  kKeyType,
+  kKeyLower,
+  kKeyUpper,
+  kKeyValue,
+  kKeyEntries,
+  kKeyTable,
+  kKeyText,
+  kKeyCount
+};
+
+const char* const kKeyNames[kKeyCount] = {
+    "",     "devices", "reserved", "name",   "project",    "instance", "info",
+    "guid", "flags",   "address",  "dwords", "parameters", "id",       "comment",
+    "type", "lower",   "upper",    "value",  "entries",    "table",    "text"};
+
+// The code of a key: its length and first letters choose the one name it can be.
+JsonKey KeyOf(const char* text, size_t length) {
+  if (length == 0) return kNoKey;
+  JsonKey key = kNoKey;
+  switch (length) {
+    case 2:
+      key = kKeyId;
+      break;
+    case 4:
+      key = text[0] == 'n'   ? kKeyName
+            : text[0] == 'i' ? kKeyInfo
+            : text[0] == 'g' ? kKeyGuid
+            : text[0] == 't' ? (text[1] == 'y' ? kKeyType : kKeyText)
+                             : kNoKey;
+      break;
+    case 5:
+      key = text[0] == 'v'   ? kKeyValue
+            : text[0] == 'l' ? kKeyLower
+            : text[0] == 'u' ? kKeyUpper
+            : text[0] == 'f' ? kKeyFlags
+            : text[0] == 't' ? kKeyTable
+                             : kNoKey;
+      break;
+    case 6:
+      key = kKeyDwords;
+      break;
+    case 7:
+      key = text[0] == 'c'   ? kKeyComment
+            : text[0] == 'd' ? kKeyDevices
+            : text[0] == 'e' ? kKeyEntries
+            : text[0] == 'p' ? kKeyProject
+            : text[0] == 'a' ? kKeyAddress
+                             : kNoKey;
+      break;
+    case 8:
+      key = text[0] == 'r' ? kKeyReserved : text[0] == 'i' ? kKeyInstance : kNoKey;
+      break;
+    case 10:
+      key = kKeyParameters;
+      break;
+    default:
+      break;
+  }
+  if (key == kNoKey) return kNoKey;
+  // The whole text against the name, in words of four bytes that overlap where needed: none
+  // of the names is shorter than 2 or longer than 12 bytes.
+  const char* name = kKeyNames[key];
+  if (length < 4) return text[0] == name[0] && text[1] == name[1] ? key : kNoKey;
+  const auto same = [text, name](size_t at) {
+    uint32_t a, b;
+    std::memcpy(&a, text + at, 4);
+    std::memcpy(&b, name + at, 4);
+    return a == b;
+  };
+  return same(0) && same(length - 4) && (length <= 8 || same(4)) ? key : kNoKey;
+}
+
 // One JSON value. Object members are a key node (a string) followed by the value node.
 struct JsonNode {
   enum Kind : unsigned char { kNull, kBool, kSigned, kUnsigned, kReal, kString, kArray, kObject };
   Kind kind;
-  bool truth;  // of kBool
+  JsonKey key;  // of a key: which known key it is, if any
+  bool truth;   // of kBool
   union {
     int64_t whole;   // kSigned
     uint64_t count;  // kUnsigned
@@ -360,26 +478,20 @@ public:
   std::string Text(const JsonNode& node) const {
     return std::string(Chars(node), node.span.length);
   }
-  bool Is(const JsonNode& key, const char* name) const {
-    const char* chars = Chars(key);
-    for (size_t i = 0; i < key.span.length; ++i)
-      if (chars[i] != name[i] || !name[i]) return false;
-    return !name[key.span.length];
-  }
   // The members of `object` by key in one pass: slots[i] is the value of keys[i] (the last
   // one when a key repeats), null when absent. False when a key is not among `keys`. Each
   // key is looked for from the one after the key before, so that members in the order of
   // `keys` (as korutil writes them) take one comparison each.
   template <size_t N>
-  bool Collect(const JsonNode& object, const char* const (&keys)[N],
+  bool Collect(const JsonNode& object, const JsonKey (&keys)[N],
                const JsonNode* (&slots)[N]) const {
     std::fill(slots, slots + N, nullptr);
     bool known = true;
     size_t next = 0;
     for (size_t m = 0; m < Members(object); ++m) {
-      const JsonNode& key = Child(object, 2 * m);
+      const JsonKey key = Child(object, 2 * m).key;
       size_t i = next, tried = 0;
-      while (tried < N && !Is(key, keys[i])) {
+      while (tried < N && keys[i] != key) {
         i = i + 1 == N ? 0 : i + 1;
         ++tried;
       }
@@ -456,15 +568,15 @@ private:
   // Refuses keys other than `keys`: a misspelt key would otherwise be ignored silently.
   template <size_t N>
   bool OnlyKeys(const JsonNode& json, const Place& path, const char* what,
-                const char* const (&keys)[N]) {
+                const JsonKey (&keys)[N]) {
     for (size_t i = 0; i < m_store.Members(json); ++i) {
       const JsonNode& key = m_store.Child(json, 2 * i);
-      bool known = false;
-      for (const char* name : keys) known = known || m_store.Is(key, name);
-      if (!known) {
+      if (std::find(keys, keys + N, key.key) == keys + N) {
         std::string list;
-        for (const char* name : keys) list += (list.empty() ? "" : ", ") + std::string(name);
-        const std::string text = m_store.Text(key);
+        for (JsonKey name : keys) list += (list.empty() ? "" : ", ") + std::string(kKeyNames[name]);
+        // A NUL in the key is written as the other control characters are (see OneLine).
+        std::string text;
+        for (char c : m_store.Text(key)) text += c ? std::string(1, c) : std::string("\\x00");
         return Fail(Member(path, text.c_str()),
                     std::string("is not a key of ") + what + " (" + list + ")");
       }
@@ -528,9 +640,7 @@ private:
     const char* chars = m_store.Chars(json);
     const size_t length = json.span.length;
     // Bytes below 0x80 are the same in every code page and in UTF-8, and hold no NUL here.
-    size_t plain = 0;
-    while (plain < length && static_cast<unsigned char>(chars[plain]) - 1u < 0x7Fu) ++plain;
-    if (plain == length) {
+    if (AllWithin<0x01>(reinterpret_cast<const unsigned char*>(chars), length)) {
       *text = const_cast<char*>(chars);  // unescaped in place, so followed by its NUL
       return true;
     }
@@ -625,7 +735,7 @@ const int kMaxDepth = 32;
 
 bool Builder::ReadTable(const JsonNode& json, const Place& path, std::string* image, size_t start,
                         uint32_t streamed, int depth) {
-  static const char* const kKeys[] = {"reserved", "devices"};
+  static const JsonKey kKeys[] = {kKeyReserved, kKeyDevices};
   const JsonNode* slots[2];
   if (!Object(json, path) ||
       (!m_store.Collect(json, kKeys, slots) && !OnlyKeys(json, path, "a device table", kKeys)))
@@ -647,8 +757,9 @@ bool Builder::ReadTable(const JsonNode& json, const Place& path, std::string* im
 }
 
 bool Builder::ReadDevice(const JsonNode& json, const Place& path, std::string* image, int depth) {
-  static const char* const kKeys[] = {"name",  "project", "instance", "info",     "guid",
-                                      "flags", "address", "dwords",   "reserved", "parameters"};
+  static const JsonKey kKeys[] = {kKeyName,     kKeyProject,   kKeyInstance, kKeyInfo,
+                                  kKeyGuid,     kKeyFlags,     kKeyAddress,  kKeyDwords,
+                                  kKeyReserved, kKeyParameters};
   const JsonNode* slots[10];
   if (!Object(json, path) ||
       (!m_store.Collect(json, kKeys, slots) && !OnlyKeys(json, path, "a device", kKeys)))
@@ -708,13 +819,14 @@ bool Builder::ReadDevice(const JsonNode& json, const Place& path, std::string* i
 
 // The keys of a parameter, and which of them each kind of parameter carries besides id,
 // name, comment and type.
-const char* const kParameterKeys[] = {"id",    "name",  "comment", "type", "lower",
-                                      "upper", "value", "entries", "table"};
-const char* const kRangeKeys[] = {"id", "name", "comment", "type", "lower", "upper", "value"};
-const char* const kEnumKeys[] = {"id", "name", "comment", "type", "entries", "value"};
-const char* const kTableKeys[] = {"id", "name", "comment", "type", "table"};
-const char* const kValueKeys[] = {"id", "name", "comment", "type", "value"};
-const char* const kBareKeys[] = {"id", "name", "comment", "type"};
+const JsonKey kParameterKeys[] = {kKeyId,    kKeyName,  kKeyComment, kKeyType, kKeyLower,
+                                  kKeyUpper, kKeyValue, kKeyEntries, kKeyTable};
+const JsonKey kRangeKeys[] = {kKeyId,    kKeyName,  kKeyComment, kKeyType,
+                              kKeyLower, kKeyUpper, kKeyValue};
+const JsonKey kEnumKeys[] = {kKeyId, kKeyName, kKeyComment, kKeyType, kKeyEntries, kKeyValue};
+const JsonKey kTableKeys[] = {kKeyId, kKeyName, kKeyComment, kKeyType, kKeyTable};
+const JsonKey kValueKeys[] = {kKeyId, kKeyName, kKeyComment, kKeyType, kKeyValue};
+const JsonKey kBareKeys[] = {kKeyId, kKeyName, kKeyComment, kKeyType};
 enum { kId, kName, kComment, kType, kLower, kUpper, kValue, kEntries, kTable };
 const unsigned kRangeSlots = 1u << kLower | 1u << kUpper | 1u << kValue;
 const unsigned kEnumSlots = 1u << kEntries | 1u << kValue;
@@ -830,7 +942,7 @@ bool Builder::ReadParameter(const JsonNode& json, const Place& path, std::string
     ParameterEnum& list = keptList ? *keptList : local;
     if (keptList) keptList->Clear();
     if (const JsonNode* entries = slots[kEntries]) {
-      static const char* const kEntryKeys[] = {"value", "text"};
+      static const JsonKey kEntryKeys[] = {kKeyValue, kKeyText};
       const Place where = Member(path, "entries");
       if (entries->kind != JsonNode::kArray) return Fail(where, "should be a list [ ... ]");
       for (size_t i = 0; i < m_store.Size(*entries); ++i) {
@@ -1015,9 +1127,10 @@ public:
   }
   bool Key(const char* text, rapidjson::SizeType length, bool) {
     if (!Utf8(text, length)) return false;
-    m_devicesKey = m_frames.size() == 1 && m_frames[0].object && length == 7 &&
-                   std::memcmp(text, "devices", 7) == 0;
-    SetChars(Pending(), text, length);
+    JsonNode& node = Pending();
+    SetChars(node, text, length);
+    node.key = KeyOf(text, length);
+    m_devicesKey = node.key == kKeyDevices && m_frames.size() == 1 && m_frames[0].object;
     return true;
   }
   bool StartObject() { return Open(true); }
@@ -1050,6 +1163,7 @@ private:
   static JsonNode Scalar(JsonNode::Kind kind) {
     JsonNode node;
     node.kind = kind;
+    node.key = kNoKey;
     node.truth = false;
     node.count = 0;
     return node;
@@ -1069,6 +1183,7 @@ private:
   JsonNode& Pending() {
     if (m_pendingCount == m_pending.size()) m_pending.resize(m_pending.size() * 2 + 64);
     JsonNode& node = m_pending[m_pendingCount++];
+    node.key = kNoKey;
     node.truth = false;
     node.count = 0;
     return node;
@@ -1124,19 +1239,7 @@ private:
   bool Utf8(const char* text, size_t length) {
     const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* const end = at + length;
-    // A text shorter than a word, as most keys and values are, in one test: its bytes and the
-    // next ones (the text goes on past a string, at least to its NUL) with those past the
-    // string taken as blanks.
-    if (length < 8 && text + 8 <= m_source.data() + m_source.size() + 1) {
-      uint64_t word;
-      std::memcpy(&word, at, 8);
-      const uint16_t probe = 1;
-      const bool little = *reinterpret_cast<const unsigned char*>(&probe) == 1;
-      const uint64_t keep =
-          little ? (uint64_t{1} << (8 * length)) - 1 : ~(~uint64_t{0} >> (8 * length));
-      word = (word & keep) | (0x2020202020202020ull & ~keep);
-      if ((((word - 0x2020202020202020ull) | word) & 0x8080808080808080ull) == 0) return true;
-    }
+    if (AllWithin<0x20>(at, length)) return true;  // printable ASCII, as nearly every text is
     while (at != end) {
       if (end - at >= 8) {
         // Eight bytes at once while all are 0x20 to 0x7F, as nearly every text is.

@@ -65,39 +65,37 @@ const char* TypeName(int type) {
 }
 
 namespace {
-// A name of at most 16 characters in capitals, padded with zeros, as two words: two
-// comparisons match it against a row.
-struct PackedName {
-  size_t length;
-  uint64_t low, high;
-};
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool Pack(const char* name, size_t length, PackedName* packed) {
-  if (length == 0 || length > 16) return false;
-  char bytes[16] = {};
-  // ASCII case is ignored (names are ASCII; other bytes never match).
-  for (size_t k = 0; k < length; ++k)
-    bytes[k] = name[k] >= 'a' && name[k] <= 'z' ? static_cast<char>(name[k] - 'a' + 'A') : name[k];
-  packed->length = length;
-  std::memcpy(&packed->low, bytes, 8);
-  std::memcpy(&packed->high, bytes + 8, 8);
-  return true;
+// A name's slot in a table of 64: from its length and three of its letters, which tell every
+// type name from every other (a test checks each one is found).
+unsigned Slot(const char* name, size_t length) {
+  const unsigned char first = static_cast<unsigned char>(Upper(name[0]));
+  const unsigned char second = static_cast<unsigned char>(Upper(name[length > 1 ? 1 : 0]));
+  const unsigned char last = static_cast<unsigned char>(Upper(name[length - 1]));
+  return static_cast<unsigned>(length + first + 3u * second + last) & 63u;
 }
 }  // namespace
 
 int TypeFromName(const char* name, size_t length) {
-  static const auto rows = [] {
-    std::array<PackedName, sizeof kKorParamTypes / sizeof kKorParamTypes[0]> result{};
-    for (size_t i = 0; i < result.size(); ++i)
-      Pack(kKorParamTypes[i].name, std::strlen(kKorParamTypes[i].name), &result[i]);
+  // The row in each name's slot, or -1.
+  static const auto slots = [] {
+    std::array<int, 64> result;
+    result.fill(-1);
+    for (size_t i = 0; i < sizeof kKorParamTypes / sizeof kKorParamTypes[0]; ++i) {
+      const char* known = kKorParamTypes[i].name;
+      result[Slot(known, std::strlen(known))] = static_cast<int>(i);
+    }
     return result;
   }();
-  PackedName packed;
-  if (!Pack(name, length, &packed)) return -1;
-  for (size_t i = 0; i < rows.size(); ++i)
-    if (rows[i].length == length && rows[i].low == packed.low && rows[i].high == packed.high)
-      return kKorParamTypes[i].code;
-  return -1;
+  if (length == 0) return -1;
+  const int row = slots[Slot(name, length)];
+  if (row < 0) return -1;
+  const char* known = kKorParamTypes[row].name;
+  // ASCII case is ignored (names are ASCII; other bytes never match).
+  for (size_t k = 0; k < length; ++k)
+    if (known[k] == 0 || Upper(name[k]) != known[k]) return -1;
+  return known[length] == 0 ? kKorParamTypes[row].code : -1;
 }
 
 int TypeFromName(const std::string& name) { return TypeFromName(name.data(), name.size()); }

@@ -214,6 +214,12 @@ TEST_F(ToolsCatalog, BuildRefusesBadJsonWithItsPlace) {
       {"{\"devices\": [{\"name\": \"\\udc00\"}]}", "is not valid UTF-8"},
       {"[]", "top level: should be an object"},
       {"{\"devices\": [{\"nmae\": \"x\"}]}", "devices[0].nmae: is not a key of a device"},
+      // Keys as long as a known one and starting alike, or differing only in case.
+      {"{\"Devices\": []}", "Devices: is not a key of a device table"},
+      {"{\"devices\": [{\"parameters\": [{\"type\": \"DINT\", \"tipe\": 1}]}]}",
+       "parameters[0].tipe: is not a key of a parameter of type DINT"},
+      {"{\"devices\": [{\"parameters\": [{\"type\": \"DINT\", \"i\\u0000\": 1}]}]}",
+       "parameters[0].i\\x00: is not a key of a parameter of type DINT"},
       {"{\"devices\": [{\"parameters\": [{\"type\": \"SINT\", \"value\": 300}]}]}",
        "devices[0].parameters[0].value: 300 is out of range (SINT: -128..127)"},
       {"{\"devices\": [{\"parameters\": [{\"type\": \"UDINT\", \"value\": -1}]}]}",
