@@ -3,6 +3,7 @@
 
 #include "tools/GuidText.h"
 #include "tools/CodePage.h"
+#include "tools/JsonReader.h"
 #include "tools/JsonText.h"
 #include "tools/ParameterValue.h"
 
@@ -23,20 +24,7 @@
 #include <memory>
 #include <vector>
 
-// Whitespace and plain runs of strings are skipped 16 bytes at a time where SSE2 is there
-// for sure. Those loads may read past the text's end within its last aligned 16 bytes, which
-// address checkers report, so their builds read byte by byte.
-#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-#if defined(__has_feature)
-#if !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer)
-#define RAPIDJSON_SSE2
-#endif
-#else
-#define RAPIDJSON_SSE2
-#endif
-#endif
 #include <rapidjson/error/en.h>
-#include <rapidjson/reader.h>
 
 namespace {
 
@@ -1076,8 +1064,8 @@ const size_t kMaxJsonDepth = 512;
 // list empty) stays for the end.
 class JsonEvents : public JsonStore {
 public:
-  JsonEvents(const std::string& text, rapidjson::InsituStringStream& stream, CodePage page,
-             std::string* image, std::string* error)
+  JsonEvents(const std::string& text, const JsonReader& stream, CodePage page, std::string* image,
+             std::string* error)
       : JsonStore(text.data()),
         m_source(text),
         m_stream(stream),
@@ -1108,35 +1096,31 @@ public:
     pending.truth = truth;
     return true;
   }
-  // Numbers come as their text (kParseNumbersAsStringsFlag).
-  bool Int(int) { return false; }
-  bool Uint(unsigned) { return false; }
-  bool Int64(int64_t) { return false; }
-  bool Uint64(uint64_t) { return false; }
-  bool Double(double) { return false; }
-  bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
-    if (!InDeviceList()) return Number(text, length, &Pending());
+  // Numbers come as their text.
+  bool Number(const char* text, size_t length) {
+    if (!InDeviceList()) return ReadNumber(text, length, &Pending());
     JsonNode node = Scalar(JsonNode::kSigned);
-    return Number(text, length, &node) && Put(node);
+    return ReadNumber(text, length, &node) && Put(node);
   }
-  bool String(const char* text, rapidjson::SizeType length, bool) {
+  bool String(const char* text, size_t length) {
     if (!Utf8(text, length)) return false;
     if (InDeviceList()) return Put(Chars(text, length));
     SetChars(Pending(), text, length);
     return true;
   }
-  bool Key(const char* text, rapidjson::SizeType length, bool) {
-    if (!Utf8(text, length)) return false;
+  bool Key(const char* text, size_t length) {
+    const JsonKey key = KeyOf(text, length);
+    if (key == kNoKey && !Utf8(text, length)) return false;  // a known key is ASCII
     JsonNode& node = Pending();
     SetChars(node, text, length);
-    node.key = KeyOf(text, length);
+    node.key = key;
     m_devicesKey = node.key == kKeyDevices && m_frames.size() == 1 && m_frames[0].object;
     return true;
   }
   bool StartObject() { return Open(true); }
   bool StartArray() { return Open(false); }
-  bool EndObject(rapidjson::SizeType) { return Close(JsonNode::kObject); }
-  bool EndArray(rapidjson::SizeType) { return Close(JsonNode::kArray); }
+  bool EndObject() { return Close(JsonNode::kObject); }
+  bool EndArray() { return Close(JsonNode::kArray); }
 
   // The line and column of byte `offset` of the text as it was, counted from 1. Line ends
   // that unescaping wrote into strings are not counted.
@@ -1191,7 +1175,7 @@ private:
 
   // A whole number that fits 64 bits stays whole (unsigned when not negative); any other
   // number is a double, the nearest to its text. One beyond a double's range is refused.
-  bool Number(const char* text, size_t length, JsonNode* node) {
+  bool ReadNumber(const char* text, size_t length, JsonNode* node) {
     const char* end = text + length;
     if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
       if (*text == '-') {
@@ -1337,7 +1321,7 @@ private:
   }
 
   const std::string& m_source;  // the text being read in place
-  rapidjson::InsituStringStream& m_stream;
+  const JsonReader& m_stream;
   std::vector<size_t> m_writtenLineEnds;  // offsets of line ends that unescaping wrote
   Builder m_builder;
   std::string* m_image;  // the top table's image: its head at m_start, then its devices
@@ -1392,27 +1376,17 @@ bool CatalogImageFromJsonInPlace(std::string& text, CodePage page, std::string* 
     *error = "is not valid JSON: the text is 4 GB or larger";
     return false;
   }
-  rapidjson::InsituStringStream stream(&text[0]);
+  JsonReader reader(&text[0], text.size());
   // The image is about a seventh of its JSON text; room not written takes no memory.
   image->reserve(text.size() / 4 + 64);
-  JsonEvents events(text, stream, page, image, error);
-  rapidjson::Reader reader;
-  // Strings are checked for UTF-8 as they arrive, faster than the reader's own check.
-  const unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
-  reader.Parse<kFlags>(stream, events);
+  JsonEvents events(text, reader, page, image, error);
+  const bool read = reader.Read(events);
   if (events.Failed()) return false;
   // The reader stops at a NUL byte as at the end: one before the end is refused too.
-  if (reader.GetParseErrorCode() == rapidjson::kParseErrorNumberTooBig) {
-    const size_t at = reader.GetErrorOffset();
-    const size_t end = text.find_first_not_of("+-.0123456789eE", at);
-    *error = "is not valid JSON: the number " + text.substr(at, end - at) + " at " +
-             events.TextPlace(at) + " is beyond the range of a double";
-    return false;
-  }
-  if (reader.HasParseError() || stream.Tell() != text.size()) {
-    const size_t at = reader.HasParseError() ? reader.GetErrorOffset() : stream.Tell();
-    std::string why = reader.HasParseError() ? GetParseError_En(reader.GetParseErrorCode())
-                                             : "A NUL byte before the end of the text.";
+  if (!read || reader.Tell() != text.size()) {
+    const size_t at = read ? reader.Tell() : reader.FaultOffset();
+    std::string why =
+        read ? "A NUL byte before the end of the text." : GetParseError_En(reader.Fault());
     if (!why.empty() && why.back() == '.') why.pop_back();
     if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
     *error = "is not valid JSON: parse error at " + events.TextPlace(at) + ": " + why;

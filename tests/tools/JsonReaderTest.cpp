@@ -1,0 +1,184 @@
+// JsonReaderTest.cpp - the in-place JSON reader: the events it hands over, strings unescaped
+// where they stand, its faults and where they lie, and reads that stay within the text.
+#include "tools/JsonReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Writes each event as a short token, strings with their bytes as given.
+struct Recorder {
+  const JsonReader* reader = nullptr;
+  std::string log;
+  int stopAfter = -1;  // events before the handler stops the reading; -1: never
+  size_t stringEndTell = 0;
+
+  bool Event(const std::string& token) {
+    log += token + " ";
+    return stopAfter < 0 || --stopAfter >= 0;
+  }
+  bool Null() { return Event("null"); }
+  bool Bool(bool b) { return Event(b ? "true" : "false"); }
+  bool Number(const char* text, size_t length) { return Event("#" + std::string(text, length)); }
+  bool String(const char* text, size_t length) {
+    EXPECT_EQ(0, text[length]) << "a string ends in a NUL";
+    stringEndTell = reader->Tell();
+    return Event("'" + std::string(text, length) + "'");
+  }
+  bool Key(const char* text, size_t length) {
+    EXPECT_EQ(0, text[length]);
+    return Event(std::string(text, length) + ":");
+  }
+  bool StartObject() { return Event("{"); }
+  bool EndObject() { return Event("}"); }
+  bool StartArray() { return Event("["); }
+  bool EndArray() { return Event("]"); }
+};
+
+// The text in a block of exactly its size and a NUL, so that a read past it is caught by the
+// address checker.
+struct Text {
+  explicit Text(const std::string& text) : size(text.size()), bytes(new char[text.size() + 1]) {
+    std::memcpy(bytes.get(), text.c_str(), text.size() + 1);
+  }
+  size_t size;
+  std::unique_ptr<char[]> bytes;
+};
+
+bool Read(const std::string& json, Recorder* recorder, JsonReader** out = nullptr) {
+  static std::unique_ptr<Text> text;
+  static std::unique_ptr<JsonReader> reader;
+  text.reset(new Text(json));
+  reader.reset(new JsonReader(text->bytes.get(), text->size));
+  recorder->reader = reader.get();
+  if (out) *out = reader.get();
+  return reader->Read(*recorder);
+}
+
+TEST(ToolsJsonReader, HandsOverEveryKindOfValue) {
+  Recorder r;
+  ASSERT_TRUE(
+      Read(" {\"a\" : [1, -2.5e+3, 0, true, false, null, \"x\"],\n\t\"b\":{}, \"c\":[]}\r\n", &r));
+  EXPECT_EQ("{ a: [ #1 #-2.5e+3 #0 true false null 'x' ] b: { } c: [ ] } ", r.log);
+}
+
+TEST(ToolsJsonReader, UnescapesStringsWhereTheyStand) {
+  struct Case {
+    const char* json;
+    std::string text;
+  } cases[] = {
+      {"\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"", "\"\\/\b\f\n\r\t"},
+      {"\"\\u0041\\u00e9\\u20AC\"", "A\xC3\xA9\xE2\x82\xAC"},
+      {"\"\\ud83d\\ude00\"", "\xF0\x9F\x98\x80"},
+      {"\"\\udc00\"", "\xED\xB0\x80"},  // a lone low surrogate is encoded as it is
+      // Plain runs after an escape move down, in runs longer than a vector too.
+      {"\"a\\nbcdefghijklmnopqrstuvwxyz0123456789\\tEND\"",
+       "a\nbcdefghijklmnopqrstuvwxyz0123456789\tEND"},
+      {"\"\\u0000x\"", std::string("\0x", 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    Recorder r;
+    ASSERT_TRUE(Read(c.json, &r));
+    EXPECT_EQ("'" + c.text + "' ", r.log);
+  }
+}
+
+TEST(ToolsJsonReader, FaultsAndWhereTheyLie) {
+  struct Case {
+    const char* json;
+    rapidjson::ParseErrorCode fault;
+    size_t offset;
+  } cases[] = {
+      {"", rapidjson::kParseErrorDocumentEmpty, 0},
+      {" \n ", rapidjson::kParseErrorDocumentEmpty, 3},
+      {"[1] x", rapidjson::kParseErrorDocumentRootNotSingular, 4},
+      {"01", rapidjson::kParseErrorDocumentRootNotSingular, 1},
+      {"[1,]", rapidjson::kParseErrorValueInvalid, 3},
+      {"[1 2]", rapidjson::kParseErrorArrayMissCommaOrSquareBracket, 3},
+      {"[", rapidjson::kParseErrorValueInvalid, 1},
+      {"{1}", rapidjson::kParseErrorObjectMissName, 1},
+      {"{\"a\":1,}", rapidjson::kParseErrorObjectMissName, 7},
+      {"{\"a\" 1}", rapidjson::kParseErrorObjectMissColon, 5},
+      {"{\"a\":1 \"b\"}", rapidjson::kParseErrorObjectMissCommaOrCurlyBracket, 7},
+      {"\"abc", rapidjson::kParseErrorStringMissQuotationMark, 4},
+      {"\"a\\nbc", rapidjson::kParseErrorStringMissQuotationMark, 6},
+      {"\"a\x01\"", rapidjson::kParseErrorStringEscapeInvalid, 2},
+      {"\"\\x\"", rapidjson::kParseErrorStringEscapeInvalid, 1},
+      {"\"ab\\u12G4\"", rapidjson::kParseErrorStringUnicodeEscapeInvalidHex, 3},
+      {"\"\\ud800\"", rapidjson::kParseErrorStringUnicodeSurrogateInvalid, 1},
+      {"\"\\ud800\\u0041\"", rapidjson::kParseErrorStringUnicodeSurrogateInvalid, 1},
+      {"-", rapidjson::kParseErrorValueInvalid, 0},
+      {"-a", rapidjson::kParseErrorValueInvalid, 0},
+      {"1.", rapidjson::kParseErrorNumberMissFraction, 2},
+      {"1.e5", rapidjson::kParseErrorNumberMissFraction, 2},
+      {"1e", rapidjson::kParseErrorNumberMissExponent, 2},
+      {"1e+", rapidjson::kParseErrorNumberMissExponent, 3},
+      {"tru", rapidjson::kParseErrorValueInvalid, 0},
+      {"nul", rapidjson::kParseErrorValueInvalid, 0},
+      {"[falsy]", rapidjson::kParseErrorValueInvalid, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    Recorder r;
+    JsonReader* reader;
+    EXPECT_FALSE(Read(c.json, &r, &reader));
+    EXPECT_EQ(c.fault, reader->Fault());
+    EXPECT_EQ(c.offset, reader->FaultOffset());
+  }
+}
+
+// A NUL ends the text: the reader stops there as at the end, and its caller compares Tell()
+// with the size.
+TEST(ToolsJsonReader, StopsAtANul) {
+  Recorder r;
+  JsonReader* reader;
+  EXPECT_TRUE(Read(std::string("[1]\0[2]", 7), &r, &reader));
+  EXPECT_EQ(3u, reader->Tell());
+  EXPECT_FALSE(Read(std::string("\"a\0b\"", 5), &r, &reader));
+  EXPECT_EQ(rapidjson::kParseErrorStringMissQuotationMark, reader->Fault());
+}
+
+TEST(ToolsJsonReader, HandlerStopsTheReading) {
+  for (int events = 0; events < 6; ++events) {
+    Recorder r;
+    r.stopAfter = events;
+    JsonReader* reader;
+    EXPECT_FALSE(Read("{\"a\": [\"x\", 2]}", &r, &reader)) << events;
+    EXPECT_EQ(rapidjson::kParseErrorTermination, reader->Fault()) << events;
+  }
+}
+
+TEST(ToolsJsonReader, TellsWhereAStringEnds) {
+  Recorder r;
+  JsonReader* reader;
+  ASSERT_TRUE(Read("[ \"ab\\\"c\" ]", &r, &reader));
+  EXPECT_EQ(9u, r.stringEndTell);  // past the closing quote
+}
+
+// Whitespace and strings of every length up to a few vectors, ending at every distance from
+// the end of the text: the vector reads must neither miss a byte nor read past the text.
+TEST(ToolsJsonReader, RunsNearTheEndOfTheText) {
+  for (size_t blanks = 0; blanks <= 40; ++blanks) {
+    for (size_t chars = 0; chars <= 40; chars += 3) {
+      for (size_t tail = 0; tail <= 18; ++tail) {
+        std::string text(chars, 'x');
+        if (chars > 5) text[chars - 5] = '\\', text[chars - 4] = 't';
+        const std::string json = "[" + std::string(blanks, blanks % 2 ? ' ' : '\n') + "\"" + text +
+                                 "\"" + std::string(tail, ' ') + "]" +
+                                 std::string(blanks % 7, '\t');
+        Recorder r;
+        ASSERT_TRUE(Read(json, &r)) << json;
+        std::string expected = text;
+        if (chars > 5) expected.replace(chars - 5, 2, "\t");
+        ASSERT_EQ("[ '" + expected + "' ] ", r.log) << json;
+      }
+    }
+  }
+}
+
+}  // namespace
