@@ -24,8 +24,6 @@
 #include <memory>
 #include <vector>
 
-#include <rapidjson/error/en.h>
-
 namespace {
 
 // ---------------------------------------------------------------------------------------
@@ -293,11 +291,11 @@ void Writer::Table(DeviceTable& table) {
 }
 
 // ---------------------------------------------------------------------------------------
-// JSON to object. The text is read in place as events (RapidJSON's reader: strings are
-// unescaped where they stand, so no text is copied) into a compact tree of nodes; each device
-// of the top table is built as soon as its text is complete and its nodes are dropped, so
-// the whole document is never held as a tree. Numbers keep their text until read, so that
-// they convert exactly as strtod would.
+// JSON to object. The text is read in place as events (JsonReader: strings are unescaped
+// where they stand, so no text is copied) into a compact tree of nodes; each device
+// of the top table is turned into its image as soon as its text is complete and its nodes
+// are dropped, so the whole document is never held as a tree. Numbers keep their text until
+// read, so that they convert exactly as strtod would.
 
 // Whether every byte of [at, at + length) lies in [Low, 0x7F], a word at a time. Nothing
 // past the end is read: the reader has just written a string's NUL there, and a load across
@@ -1385,10 +1383,8 @@ bool CatalogImageFromJsonInPlace(std::string& text, CodePage page, std::string* 
   // The reader stops at a NUL byte as at the end: one before the end is refused too.
   if (!read || reader.Tell() != text.size()) {
     const size_t at = read ? reader.Tell() : reader.FaultOffset();
-    std::string why =
-        read ? "A NUL byte before the end of the text." : GetParseError_En(reader.Fault());
-    if (!why.empty() && why.back() == '.') why.pop_back();
-    if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+    const std::string why =
+        read ? "a NUL byte before the end of the text" : JsonFaultText(reader.Fault());
     *error = "is not valid JSON: parse error at " + events.TextPlace(at) + ": " + why;
     return false;
   }

@@ -4,17 +4,14 @@
 // Strings are unescaped in place and end in a NUL written over their closing quote; numbers
 // are handed over as their text. The handler receives Null(), Bool(b), Number(text, length),
 // String(text, length), Key(text, length), StartObject(), EndObject(), StartArray() and
-// EndArray(); each returns false to stop the reading. The faults are RapidJSON's codes, so
-// that their English texts (rapidjson/error/en.h) describe them, with the offset where the
-// text goes wrong.
+// EndArray(); each returns false to stop the reading. A fault is told by its code and the
+// offset where the text goes wrong; JsonFaultText says it in words.
 //
 // Pretty JSON is about half whitespace, mostly a line end and an indent: runs of it and the
 // plain runs of strings are found 16 bytes at a time where SSE2 is there, with loads that
 // stay within the text.
 #ifndef KORUTIL_TOOLS_JSONREADER_H
 #define KORUTIL_TOOLS_JSONREADER_H
-
-#include <rapidjson/error/error.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +29,61 @@
 #define KORUTIL_JSON_INLINE inline
 #endif
 
+enum class JsonFault {
+  kNone,
+  kEmpty,         // no value
+  kNotSingle,     // more after the value
+  kValue,         // no value can start here
+  kObjectName,    // no member name where one belongs
+  kObjectColon,   // no colon after a member name
+  kObjectComma,   // neither a comma nor '}' after a member
+  kArrayComma,    // neither a comma nor ']' after an element
+  kStringQuote,   // the text ends within a string
+  kStringEscape,  // an unknown escape, or a control byte within a string
+  kUnicodeHex,    // a \u escape without four hexadecimal digits
+  kSurrogate,     // a high surrogate not followed by a low one
+  kFraction,      // no digit after a decimal point
+  kExponent,      // no digit in an exponent
+  kStopped,       // the handler stopped the reading
+};
+
+// What a fault means, for messages: "missing a colon after a member name", ...
+inline const char* JsonFaultText(JsonFault fault) {
+  switch (fault) {
+    case JsonFault::kNone:
+      return "no fault";
+    case JsonFault::kEmpty:
+      return "the text holds no value";
+    case JsonFault::kNotSingle:
+      return "the value is followed by more text";
+    case JsonFault::kValue:
+      return "no value starts here";
+    case JsonFault::kObjectName:
+      return "missing the name of an object member";
+    case JsonFault::kObjectColon:
+      return "missing a colon after a member name";
+    case JsonFault::kObjectComma:
+      return "missing a comma or '}' after an object member";
+    case JsonFault::kArrayComma:
+      return "missing a comma or ']' after an array element";
+    case JsonFault::kStringQuote:
+      return "missing the closing quotation mark of a string";
+    case JsonFault::kStringEscape:
+      return "an invalid escape or control character in a string";
+    case JsonFault::kUnicodeHex:
+      return "a \\u escape without four hexadecimal digits";
+    case JsonFault::kSurrogate:
+      return "a high surrogate without its low surrogate";
+    case JsonFault::kFraction:
+      return "missing the digits after a decimal point";
+    case JsonFault::kExponent:
+      return "missing the digits of an exponent";
+    case JsonFault::kStopped:
+      return "the reading was stopped";
+  }
+  return "";
+}
+
 class JsonReader {
 public:
   // `text` holds `size` bytes followed by a NUL (as std::string keeps them); a NUL before
@@ -43,18 +95,18 @@ public:
   template <typename Handler>
   bool Read(Handler& handler) {
     char* at = SkipWhitespace(m_at);
-    if (*at == 0) return Fail(rapidjson::kParseErrorDocumentEmpty, at);
+    if (*at == 0) return Fail(JsonFault::kEmpty, at);
     if (!Value(handler, at)) return false;
     at = SkipWhitespace(at);
     m_at = at;
-    if (*at != 0) return Fail(rapidjson::kParseErrorDocumentRootNotSingular, at);
+    if (*at != 0) return Fail(JsonFault::kNotSingle, at);
     return true;
   }
 
   // The offset of the next byte to read: after a string's closing quote while the handler
   // hears of the string, after the bracket of an array or object it hears begin.
   size_t Tell() const { return static_cast<size_t>(m_at - m_text); }
-  rapidjson::ParseErrorCode Fault() const { return m_fault; }
+  JsonFault Fault() const { return m_fault; }
   size_t FaultOffset() const { return m_faultOffset; }
 
 private:
@@ -62,12 +114,12 @@ private:
   // can hold it in a register, and stored in m_at only before the handler is called (which
   // may ask Tell()): a member written through char pointers would be read back from memory
   // after every byte written.
-  bool Fail(rapidjson::ParseErrorCode fault, const char* at) {
+  bool Fail(JsonFault fault, const char* at) {
     m_fault = fault;
     m_faultOffset = static_cast<size_t>(at - m_text);
     return false;
   }
-  bool Stopped(const char* at) { return Fail(rapidjson::kParseErrorTermination, at); }
+  bool Stopped(const char* at) { return Fail(JsonFault::kStopped, at); }
 
   static bool White(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
@@ -152,7 +204,7 @@ private:
 
   bool Literal(char*& at, const char* word, size_t length) {
     for (size_t i = 0; i < length; ++i)
-      if (at[i] != word[i]) return Fail(rapidjson::kParseErrorValueInvalid, at);
+      if (at[i] != word[i]) return Fail(JsonFault::kValue, at);
     at += length;
     m_at = at;
     return true;
@@ -165,7 +217,7 @@ private:
     at = SkipWhitespace(at);
     if (*at != '}') {
       for (;;) {
-        if (*at != '"') return Fail(rapidjson::kParseErrorObjectMissName, at);
+        if (*at != '"') return Fail(JsonFault::kObjectName, at);
         const char* key;
         size_t length;
         at = String(at, &key, &length);
@@ -173,12 +225,12 @@ private:
         m_at = at;
         if (!handler.Key(key, length)) return Stopped(at);
         at = SkipWhitespace(at);
-        if (*at != ':') return Fail(rapidjson::kParseErrorObjectMissColon, at);
+        if (*at != ':') return Fail(JsonFault::kObjectColon, at);
         at = SkipWhitespace(at + 1);
         if (!Value(handler, at)) return false;
         at = SkipWhitespace(at);
         if (*at == '}') break;
-        if (*at != ',') return Fail(rapidjson::kParseErrorObjectMissCommaOrCurlyBracket, at);
+        if (*at != ',') return Fail(JsonFault::kObjectComma, at);
         at = SkipWhitespace(at + 1);
       }
     }
@@ -196,7 +248,7 @@ private:
         if (!Value(handler, at)) return false;
         at = SkipWhitespace(at);
         if (*at == ']') break;
-        if (*at != ',') return Fail(rapidjson::kParseErrorArrayMissCommaOrSquareBracket, at);
+        if (*at != ',') return Fail(JsonFault::kArrayComma, at);
         at = SkipWhitespace(at + 1);
       }
     }
@@ -216,17 +268,17 @@ private:
     } else if (Digit(*at)) {
       while (Digit(*at)) ++at;
     } else {
-      return Fail(rapidjson::kParseErrorValueInvalid, position);
+      return Fail(JsonFault::kValue, position);
     }
     if (*at == '.') {
       ++at;
-      if (!Digit(*at)) return Fail(rapidjson::kParseErrorNumberMissFraction, at);
+      if (!Digit(*at)) return Fail(JsonFault::kFraction, at);
       while (Digit(*at)) ++at;
     }
     if (*at == 'e' || *at == 'E') {
       ++at;
       if (*at == '+' || *at == '-') ++at;
-      if (!Digit(*at)) return Fail(rapidjson::kParseErrorNumberMissExponent, at);
+      if (!Digit(*at)) return Fail(JsonFault::kExponent, at);
       while (Digit(*at)) ++at;
     }
     const char* start = position;
@@ -248,7 +300,7 @@ private:
     for (int i = 0; i < 4; ++i) {
       const int digit = HexDigit(at[i]);
       if (digit < 0) {
-        Fail(rapidjson::kParseErrorStringUnicodeEscapeInvalidHex, escape);
+        Fail(JsonFault::kUnicodeHex, escape);
         return nullptr;
       }
       value = value << 4 | static_cast<unsigned>(digit);
@@ -327,12 +379,12 @@ private:
             if (code >= 0xD800 && code <= 0xDBFF) {  // a high surrogate needs its low one
               unsigned low;
               if (at[0] != '\\' || at[1] != 'u') {
-                Fail(rapidjson::kParseErrorStringUnicodeSurrogateInvalid, escape);
+                Fail(JsonFault::kSurrogate, escape);
                 return nullptr;
               }
               if (!(at = Hex4(at + 2, escape, &low))) return nullptr;
               if (low < 0xDC00 || low > 0xDFFF) {
-                Fail(rapidjson::kParseErrorStringUnicodeSurrogateInvalid, escape);
+                Fail(JsonFault::kSurrogate, escape);
                 return nullptr;
               }
               code = (((code - 0xD800) << 10) | (low - 0xDC00)) + 0x10000;
@@ -341,15 +393,13 @@ private:
             break;
           }
           default:
-            Fail(rapidjson::kParseErrorStringEscapeInvalid, escape);
+            Fail(JsonFault::kStringEscape, escape);
             return nullptr;
         }
         continue;
       }
       if (static_cast<unsigned char>(c) < 0x20) {
-        Fail(c == 0 ? rapidjson::kParseErrorStringMissQuotationMark
-                    : rapidjson::kParseErrorStringEscapeInvalid,
-             at);
+        Fail(c == 0 ? JsonFault::kStringQuote : JsonFault::kStringEscape, at);
         return nullptr;
       }
       // Plain bytes after an escape move down to where the unescaped text has got to.
@@ -366,7 +416,7 @@ private:
   char* m_text;
   char* m_at;         // where reading stands when the handler is called
   const char* m_end;  // the NUL after the text
-  rapidjson::ParseErrorCode m_fault = rapidjson::kParseErrorNone;
+  JsonFault m_fault = JsonFault::kNone;
   size_t m_faultOffset = 0;
 };
 

@@ -91,36 +91,36 @@ TEST(ToolsJsonReader, UnescapesStringsWhereTheyStand) {
 TEST(ToolsJsonReader, FaultsAndWhereTheyLie) {
   struct Case {
     const char* json;
-    rapidjson::ParseErrorCode fault;
+    JsonFault fault;
     size_t offset;
   } cases[] = {
-      {"", rapidjson::kParseErrorDocumentEmpty, 0},
-      {" \n ", rapidjson::kParseErrorDocumentEmpty, 3},
-      {"[1] x", rapidjson::kParseErrorDocumentRootNotSingular, 4},
-      {"01", rapidjson::kParseErrorDocumentRootNotSingular, 1},
-      {"[1,]", rapidjson::kParseErrorValueInvalid, 3},
-      {"[1 2]", rapidjson::kParseErrorArrayMissCommaOrSquareBracket, 3},
-      {"[", rapidjson::kParseErrorValueInvalid, 1},
-      {"{1}", rapidjson::kParseErrorObjectMissName, 1},
-      {"{\"a\":1,}", rapidjson::kParseErrorObjectMissName, 7},
-      {"{\"a\" 1}", rapidjson::kParseErrorObjectMissColon, 5},
-      {"{\"a\":1 \"b\"}", rapidjson::kParseErrorObjectMissCommaOrCurlyBracket, 7},
-      {"\"abc", rapidjson::kParseErrorStringMissQuotationMark, 4},
-      {"\"a\\nbc", rapidjson::kParseErrorStringMissQuotationMark, 6},
-      {"\"a\x01\"", rapidjson::kParseErrorStringEscapeInvalid, 2},
-      {"\"\\x\"", rapidjson::kParseErrorStringEscapeInvalid, 1},
-      {"\"ab\\u12G4\"", rapidjson::kParseErrorStringUnicodeEscapeInvalidHex, 3},
-      {"\"\\ud800\"", rapidjson::kParseErrorStringUnicodeSurrogateInvalid, 1},
-      {"\"\\ud800\\u0041\"", rapidjson::kParseErrorStringUnicodeSurrogateInvalid, 1},
-      {"-", rapidjson::kParseErrorValueInvalid, 0},
-      {"-a", rapidjson::kParseErrorValueInvalid, 0},
-      {"1.", rapidjson::kParseErrorNumberMissFraction, 2},
-      {"1.e5", rapidjson::kParseErrorNumberMissFraction, 2},
-      {"1e", rapidjson::kParseErrorNumberMissExponent, 2},
-      {"1e+", rapidjson::kParseErrorNumberMissExponent, 3},
-      {"tru", rapidjson::kParseErrorValueInvalid, 0},
-      {"nul", rapidjson::kParseErrorValueInvalid, 0},
-      {"[falsy]", rapidjson::kParseErrorValueInvalid, 1},
+      {"", JsonFault::kEmpty, 0},
+      {" \n ", JsonFault::kEmpty, 3},
+      {"[1] x", JsonFault::kNotSingle, 4},
+      {"01", JsonFault::kNotSingle, 1},
+      {"[1,]", JsonFault::kValue, 3},
+      {"[1 2]", JsonFault::kArrayComma, 3},
+      {"[", JsonFault::kValue, 1},
+      {"{1}", JsonFault::kObjectName, 1},
+      {"{\"a\":1,}", JsonFault::kObjectName, 7},
+      {"{\"a\" 1}", JsonFault::kObjectColon, 5},
+      {"{\"a\":1 \"b\"}", JsonFault::kObjectComma, 7},
+      {"\"abc", JsonFault::kStringQuote, 4},
+      {"\"a\\nbc", JsonFault::kStringQuote, 6},
+      {"\"a\x01\"", JsonFault::kStringEscape, 2},
+      {"\"\\x\"", JsonFault::kStringEscape, 1},
+      {"\"ab\\u12G4\"", JsonFault::kUnicodeHex, 3},
+      {"\"\\ud800\"", JsonFault::kSurrogate, 1},
+      {"\"\\ud800\\u0041\"", JsonFault::kSurrogate, 1},
+      {"-", JsonFault::kValue, 0},
+      {"-a", JsonFault::kValue, 0},
+      {"1.", JsonFault::kFraction, 2},
+      {"1.e5", JsonFault::kFraction, 2},
+      {"1e", JsonFault::kExponent, 2},
+      {"1e+", JsonFault::kExponent, 3},
+      {"tru", JsonFault::kValue, 0},
+      {"nul", JsonFault::kValue, 0},
+      {"[falsy]", JsonFault::kValue, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
@@ -140,7 +140,7 @@ TEST(ToolsJsonReader, StopsAtANul) {
   EXPECT_TRUE(Read(std::string("[1]\0[2]", 7), &r, &reader));
   EXPECT_EQ(3u, reader->Tell());
   EXPECT_FALSE(Read(std::string("\"a\0b\"", 5), &r, &reader));
-  EXPECT_EQ(rapidjson::kParseErrorStringMissQuotationMark, reader->Fault());
+  EXPECT_EQ(JsonFault::kStringQuote, reader->Fault());
 }
 
 TEST(ToolsJsonReader, HandlerStopsTheReading) {
@@ -149,7 +149,7 @@ TEST(ToolsJsonReader, HandlerStopsTheReading) {
     r.stopAfter = events;
     JsonReader* reader;
     EXPECT_FALSE(Read("{\"a\": [\"x\", 2]}", &r, &reader)) << events;
-    EXPECT_EQ(rapidjson::kParseErrorTermination, reader->Fault()) << events;
+    EXPECT_EQ(JsonFault::kStopped, reader->Fault()) << events;
   }
 }
 
