@@ -34,6 +34,7 @@ enum class JsonFault {
   kEmpty,         // no value
   kNotSingle,     // more after the value
   kValue,         // no value can start here
+  kEnd,           // the text ends where a value belongs
   kObjectName,    // no member name where one belongs
   kObjectColon,   // no colon after a member name
   kObjectComma,   // neither a comma nor '}' after a member
@@ -58,6 +59,8 @@ inline const char* JsonFaultText(JsonFault fault) {
       return "the value is followed by more text";
     case JsonFault::kValue:
       return "no value starts here";
+    case JsonFault::kEnd:
+      return "the text ends where a value belongs";
     case JsonFault::kObjectName:
       return "missing the name of an object member";
     case JsonFault::kObjectColon:
@@ -197,6 +200,8 @@ private:
         return Literal(at, "false", 5) && (handler.Bool(false) || Stopped(at));
       case 'n':
         return Literal(at, "null", 4) && (handler.Null() || Stopped(at));
+      case 0:
+        return Fail(JsonFault::kEnd, at);
       default:
         return Number(handler, at);
     }
