@@ -58,12 +58,12 @@ bool WriteCatalogBytes(const std::string& path, const std::string& bytes, std::s
   return true;
 }
 
-CatalogLock::CatalogLock(const std::string& path) : file_(KOR_FILE_NONE), error_(0) {
-  file_ = KorOpenLocked(path.c_str(), &error_);
+CatalogLock::CatalogLock(const std::string& path) : m_file(KOR_FILE_NONE), m_error(0) {
+  m_file = KorOpenLocked(path.c_str(), &m_error);
 }
 
 CatalogLock::~CatalogLock() {
-  if (file_ != KOR_FILE_NONE) KorPlatformFile().close(file_);
+  if (m_file != KOR_FILE_NONE) KorPlatformFile().close(m_file);
 }
 
-std::string CatalogLock::Reason() const { return SystemReason(error_); }
+std::string CatalogLock::Reason() const { return SystemReason(m_error); }

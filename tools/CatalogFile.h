@@ -41,12 +41,12 @@ public:
   CatalogLock(const CatalogLock&) = delete;
   CatalogLock& operator=(const CatalogLock&) = delete;
 
-  bool Held() const { return file_ != KOR_FILE_NONE; }
+  bool Held() const { return m_file != KOR_FILE_NONE; }
   std::string Reason() const;
 
 private:
-  KorFile file_;  // the locked file, open for reading
-  int error_;     // the system's error when the lock is not held
+  KorFile m_file;  // the locked file, open for reading
+  int m_error;     // the system's error when the lock is not held
 };
 
 #endif
