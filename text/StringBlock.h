@@ -237,16 +237,18 @@ inline void KorCopyShort(char* to, const char* from, std::size_t count) {
   std::uint64_t head8, tail8;
   std::uint32_t head4, tail4;
   std::uint16_t head2, tail2;
-  if (count >= 16) {
-    std::memcpy(&head16, from, 16);
-    std::memcpy(&tail16, from + count - 16, 16);
-    std::memcpy(to, &head16, 16);
-    std::memcpy(to + count - 16, &tail16, 16);
-  } else if (count >= 8) {
-    std::memcpy(&head8, from, 8);
-    std::memcpy(&tail8, from + count - 8, 8);
-    std::memcpy(to, &head8, 8);
-    std::memcpy(to + count - 8, &tail8, 8);
+  if (count >= 8) {
+    if (count >= 16) {
+      std::memcpy(&head16, from, 16);
+      std::memcpy(&tail16, from + count - 16, 16);
+      std::memcpy(to, &head16, 16);
+      std::memcpy(to + count - 16, &tail16, 16);
+    } else {
+      std::memcpy(&head8, from, 8);
+      std::memcpy(&tail8, from + count - 8, 8);
+      std::memcpy(to, &head8, 8);
+      std::memcpy(to + count - 8, &tail8, 8);
+    }
   } else if (count >= 4) {
     std::memcpy(&head4, from, 4);
     std::memcpy(&tail4, from + count - 4, 4);
@@ -275,9 +277,11 @@ inline bool KorStringAppendTextInPlace(KorString::StringAlloc* block, const char
   std::uint32_t length;
   std::memcpy(&length, trailer + 2, sizeof length);
   char* data = KorStringText(block);
-  if (length >= capacity || data[length] != 0) return false;
   std::size_t count;
-  if (!KorShortTextLength(text, count) || count >= capacity - length) return false;
+  // The room is checked first, so that a length past the capacity is never used to read.
+  if (!KorShortTextLength(text, count) || static_cast<std::uint64_t>(length) + count >= capacity ||
+      data[length] != 0)
+    return false;
   KorCopyShort(data + length, text, count + 1);
   length += static_cast<std::uint32_t>(count);
   std::memcpy(trailer + 2, &length, sizeof length);
