@@ -13,11 +13,7 @@
 #include <vector>
 
 #include "number/ParseParameterText.h"
-
-#ifndef _WIN32
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
+#include "support/PageEnd.h"
 
 namespace {
 
@@ -138,31 +134,7 @@ TEST(NumberIntegerRoute, QuickRouteTakesSignAndDigitsOnly) {
 
 #ifndef _WIN32
 // Two pages, the second inaccessible: a read past the first one faults.
-class NumberPageEnd : public ::testing::Test {
-protected:
-  void SetUp() override {
-    size_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    void* pages =
-        mmap(nullptr, 2 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(MAP_FAILED, pages);
-    pages_ = static_cast<char*>(pages);
-    ASSERT_EQ(0, mprotect(pages_ + size_, size_, PROT_NONE));
-  }
-  void TearDown() override {
-    if (pages_) munmap(pages_, 2 * size_);
-  }
-
-  // `text` placed so that `gap` bytes lie between its terminator and the page's end.
-  char* Place(const std::string& text, std::size_t gap) {
-    char* start = pages_ + size_ - gap - text.size() - 1;
-    std::memcpy(start, text.c_str(), text.size() + 1);
-    std::memset(start + text.size() + 1, '7', gap);  // digits after the text must not count
-    return start;
-  }
-
-  std::size_t size_ = 0;
-  char* pages_ = nullptr;
-};
+class NumberPageEnd : public PageEndTest {};
 
 TEST_F(NumberPageEnd, IntegerTextsEndingAtThePageEnd) {
   for (const std::string& text : EdgeTexts()) {
@@ -173,7 +145,7 @@ TEST_F(NumberPageEnd, IntegerTextsEndingAtThePageEnd) {
     const bool expectedTaken = ParseParameterInteger(copy.data(), expectedWhole);
     for (std::size_t gap = 0; gap <= 17; ++gap) {
       SCOPED_TRACE('"' + text + "\" with " + std::to_string(gap) + " bytes after it");
-      char* placed = Place(text, gap);
+      char* placed = Place(text, gap, '7');  // digits after the text must not count
       EXPECT_EQ(expected, IntegerImages(placed));
       std::int64_t whole = 0;
       EXPECT_EQ(expectedTaken, ParseParameterInteger(placed, whole));

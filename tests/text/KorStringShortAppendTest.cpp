@@ -13,12 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/PageEnd.h"
 #include "text/StringBlock.h"
-
-#ifndef _WIN32
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -131,31 +127,7 @@ TEST(TextShortAppend, TextInsideTheBlock) {
 
 #ifndef _WIN32
 // Two pages, the second inaccessible: a read past the first one faults.
-class TextShortAppendPageEnd : public ::testing::Test {
-protected:
-  void SetUp() override {
-    size_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    void* pages =
-        mmap(nullptr, 2 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(MAP_FAILED, pages);
-    pages_ = static_cast<char*>(pages);
-    ASSERT_EQ(0, mprotect(pages_ + size_, size_, PROT_NONE));
-  }
-  void TearDown() override {
-    if (pages_) munmap(pages_, 2 * size_);
-  }
-
-  // `text` placed so that `gap` bytes lie between its terminator and the page's end.
-  char* Place(const std::string& text, std::size_t gap) {
-    char* start = pages_ + size_ - gap - text.size() - 1;
-    std::memcpy(start, text.c_str(), text.size() + 1);
-    std::memset(start + text.size() + 1, 'g', gap);
-    return start;
-  }
-
-  std::size_t size_ = 0;
-  char* pages_ = nullptr;
-};
+class TextShortAppendPageEnd : public PageEndTest {};
 
 // Texts of 0 to 40 characters ending 0 to 33 bytes before the inaccessible page: no route
 // reads into it, a route that takes the text gives its length, one that would cross the end
@@ -166,7 +138,7 @@ TEST_F(TextShortAppendPageEnd, TextsEndingAtThePageEnd) {
     for (std::size_t gap = 0; gap <= 33; ++gap) {
       SCOPED_TRACE(std::to_string(count) + " characters, " + std::to_string(gap) +
                    " bytes after them");
-      const char* placed = Place(piece, gap);
+      const char* placed = Place(piece, gap, 'g');
       const std::size_t readable = count + 1 + gap;  // bytes from the text to the page end
       for (const Route& route : Routes()) {
         const std::size_t step = std::string(route.name) == "words" ? 8 : 16;
