@@ -184,8 +184,8 @@ const std::size_t kKorShortText = 32;
 // True with the length of the zero-terminated `text` in `length` when it is below
 // kKorShortText and each word read to find its terminator lies in one page; false otherwise
 // (a longer text, or one whose terminator lies past a page end that a word would cross), and
-// then the caller measures the text byte by byte. Eight bytes a step: the route for every
-// processor.
+// then the caller measures the text another way (strlen). Eight bytes a step: the route for
+// every processor.
 KOR_READS_PAST_TERMINATOR inline bool KorShortTextLengthByWords(const char* text,
                                                                 std::size_t& length) {
   for (std::size_t at = 0; at < kKorShortText; at += 8) {
