@@ -77,20 +77,6 @@ std::vector<std::string> EdgeTexts() {
   return texts;
 }
 
-// The images of every integer type after SetValue(text), one after another.
-std::vector<unsigned char> IntegerImages(char* text) {
-  std::vector<unsigned char> images;
-  for (ParameterType type : kIntegerTypes) {
-    ParameterSimple p(type);
-    p.SetValue(text);
-    unsigned char image[16] = {};
-    const unsigned long size = p.GetSize();
-    p.Save(image);
-    images.insert(images.end(), image, image + size);
-  }
-  return images;
-}
-
 // The integer a text denotes by the library route, when it is one within 18 digits.
 bool ReferenceWhole(const std::string& text, std::int64_t& value) {
   const double v = ParseParameterTextByLibrary(text.c_str());
@@ -133,6 +119,20 @@ TEST(NumberIntegerRoute, QuickRouteTakesSignAndDigitsOnly) {
 }
 
 #ifndef _WIN32
+// The images of every integer type after SetValue(text), one after another.
+std::vector<unsigned char> IntegerImages(char* text) {
+  std::vector<unsigned char> images;
+  for (ParameterType type : kIntegerTypes) {
+    ParameterSimple p(type);
+    p.SetValue(text);
+    unsigned char image[16] = {};
+    const unsigned long size = p.GetSize();
+    p.Save(image);
+    images.insert(images.end(), image, image + size);
+  }
+  return images;
+}
+
 // Two pages, the second inaccessible: a read past the first one faults.
 class NumberPageEnd : public PageEndTest {};
 
