@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "number/CharClass.h"
+#include "number/TextWord.h"
 #include "number/WideMultiply.h"
 
 // Without "#": a decimal number after optional white space and sign, with an optional point
@@ -22,15 +23,6 @@ double ParseParameterText(const char* text);
 // routes cannot decide, and the reference that the tests hold the quick routes to.
 double ParseParameterTextByLibrary(const char* text);
 
-// Marks a function that loads whole words which may reach past a text's terminator (never
-// past the end of the page that holds the text's first byte): the address and thread
-// checkers leave its loads alone.
-#if defined(__clang__) || defined(__GNUC__)
-#define KOR_READS_PAST_TERMINATOR __attribute__((no_sanitize("address", "thread")))
-#else
-#define KOR_READS_PAST_TERMINATOR
-#endif
-
 // The word constants of the integer route (ParseParameterText.cpp), held in memory so that its
 // instructions take them as operands instead of building each in a register first.
 struct KorDigitWords {
@@ -42,17 +34,6 @@ struct KorDigitWords {
   std::uint64_t ones;      // 1 + 10000 * 2^32: pairs 1 and 3 to their place in eight
 };
 extern const KorDigitWords kKorDigitWords;
-
-// Eight text bytes, the first in the lowest byte whatever the machine's byte order. Reads
-// without regard to alignment or to where the object at `p` ends.
-KOR_READS_PAST_TERMINATOR inline std::uint64_t KorTextWord(const char* p) {
-  typedef std::uint64_t __attribute__((may_alias, aligned(1))) Unaligned;
-  std::uint64_t word = *reinterpret_cast<const Unaligned*>(p);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  word = __builtin_bswap64(word);
-#endif
-  return word;
-}
 
 // The number of eight digit values (0 to 9, one a byte, the most significant in the lowest
 // byte): pairs, then the eight from the four pairs in two multiplications.
@@ -92,8 +73,10 @@ KOR_READS_PAST_TERMINATOR inline int ParseParameterIntegerQuick(const char* text
                                                                 std::int64_t& value) {
   // A word at text + 1 is read: its last byte, the 9th, must be in the page. A null text
   // wraps to the page's end and is turned away with it.
-  const std::uintptr_t kPage = 4096, kBytes = 9;
-  if (((reinterpret_cast<std::uintptr_t>(text) - 1) & (kPage - 1)) > kPage - kBytes - 1) return 0;
+  const std::uintptr_t kBytes = 9;
+  if (((reinterpret_cast<std::uintptr_t>(text) - 1) & (kKorPageBytes - 1)) >
+      kKorPageBytes - kBytes - 1)
+    return 0;
   const KorDigitWords& k = kKorDigitWords;
   const std::uint64_t atText = KorTextWord(text), afterSign = KorTextWord(text + 1);
   const unsigned char lead = static_cast<unsigned char>(atText);

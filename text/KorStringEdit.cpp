@@ -104,7 +104,7 @@ int KorString::AppendChar(char c) {
 
 int KorString::AppendText(char* text) {
   if (!text) return 1;
-  if (KorStringAppendTextInPlace(m_pBlock, text)) return 1;  // the common case, in one pass
+  if (KorStringAppendTextInPlace(m_pBlock, text)) return 1;  // the common case, without a call
   // Everything else out of line, so that the common case saves no registers.
   const auto general = [](KorString * string, const char* rest) __attribute__((noinline)) {
     return string->AppendRun(rest, std::strlen(rest));

@@ -17,6 +17,12 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "number/TextWord.h"
+#include "number/WideMultiply.h"
 #include "platform/PlatformHeap.h"
 
 const unsigned int kKorStringShortLimit = 20;  // largest capacity held in the short form
@@ -172,38 +178,114 @@ inline bool KorStringAppendInPlace(KorString::StringAlloc* block, const char* te
   return true;
 }
 
-// Appends the zero-terminated `text` in place when `block` is long, its length is known,
-// `text` lies outside the block, has fewer than 32 characters and fits; false (the text
-// unchanged) otherwise. The text is measured while it is copied, and nothing here calls out,
-// so an append that fits costs no call and no saved registers; longer texts take the
-// general path, which measures them with strlen and copies them with memcpy.
+// The texts that AppendText measures and copies in place: fewer characters than this.
+const std::size_t kKorShortText = 32;
+
+// True with the length of the zero-terminated `text` in `length` when it is below
+// kKorShortText and each word read to find its terminator lies in one page; false otherwise
+// (a longer text, or one whose terminator lies past a page end that a word would cross), and
+// then the caller measures the text another way (strlen). Eight bytes a step: the route for
+// every processor.
+KOR_READS_PAST_TERMINATOR inline bool KorShortTextLengthByWords(const char* text,
+                                                                std::size_t& length) {
+  for (std::size_t at = 0; at < kKorShortText; at += 8) {
+    if (!KorBytesInPage(text + at, 8)) return false;
+    const std::uint64_t mark = KorZeroByteMark(KorTextWord(text + at));
+    if (mark) {
+      length = at + static_cast<std::size_t>(KorTrailingZeros64(mark) >> 3);
+      return true;
+    }
+  }
+  return false;
+}
+
+#if defined(__SSE2__)
+// The same as KorShortTextLengthByWords, sixteen bytes a step in one vector compare.
+KOR_READS_PAST_TERMINATOR inline bool KorShortTextLengthByVectors(const char* text,
+                                                                  std::size_t& length) {
+  for (std::size_t at = 0; at < kKorShortText; at += 16) {
+    if (!KorBytesInPage(text + at, 16)) return false;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    const unsigned zeros =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+    if (zeros) {
+      length = at + static_cast<std::size_t>(__builtin_ctz(zeros));
+      return true;
+    }
+  }
+  return false;
+}
+#endif
+
+// KorShortTextLengthByWords or, where the processor surely has them, by vectors.
+inline bool KorShortTextLength(const char* text, std::size_t& length) {
+#if defined(__SSE2__)
+  return KorShortTextLengthByVectors(text, length);
+#else
+  return KorShortTextLengthByWords(text, length);
+#endif
+}
+
+// Copies `count` bytes, 1 to kKorShortText, from `from` to `to`: two moves of the widest size
+// that fits, the second ending at the last byte, so that the copy needs no loop and no call
+// and writes no byte outside the `count`. Both moves read before either writes, so the two
+// ranges may overlap.
+inline void KorCopyShort(char* to, const char* from, std::size_t count) {
+  struct Bytes16 {
+    unsigned char b[16];
+  } head16, tail16;
+  std::uint64_t head8, tail8;
+  std::uint32_t head4, tail4;
+  std::uint16_t head2, tail2;
+  if (count >= 8) {
+    if (count >= 16) {
+      std::memcpy(&head16, from, 16);
+      std::memcpy(&tail16, from + count - 16, 16);
+      std::memcpy(to, &head16, 16);
+      std::memcpy(to + count - 16, &tail16, 16);
+    } else {
+      std::memcpy(&head8, from, 8);
+      std::memcpy(&tail8, from + count - 8, 8);
+      std::memcpy(to, &head8, 8);
+      std::memcpy(to + count - 8, &tail8, 8);
+    }
+  } else if (count >= 4) {
+    std::memcpy(&head4, from, 4);
+    std::memcpy(&tail4, from + count - 4, 4);
+    std::memcpy(to, &head4, 4);
+    std::memcpy(to + count - 4, &tail4, 4);
+  } else if (count >= 2) {
+    std::memcpy(&head2, from, 2);
+    std::memcpy(&tail2, from + count - 2, 2);
+    std::memcpy(to, &head2, 2);
+    std::memcpy(to + count - 2, &tail2, 2);
+  } else {
+    *to = *from;
+  }
+}
+
+// Appends the zero-terminated `text` in place when `block` is long, its length is known, and
+// `text` has fewer than kKorShortText characters and fits; false (the block untouched)
+// otherwise. The text is measured a word or vector at a time and copied with its terminator
+// after it has been read whole, so `text` may lie in the block. Nothing here calls out, so an
+// append that fits costs no call and no saved registers. Other texts take the general path,
+// which measures them with strlen and copies them with memcpy.
 inline bool KorStringAppendTextInPlace(KorString::StringAlloc* block, const char* text) {
   std::uint32_t capacity;
   unsigned char* trailer = KorStringTrailer(block, capacity);
   if (!trailer || KorStringState(trailer) != kKorLengthKnown) return false;
-  // A text inside the block may be overwritten while it is read: the general path copes.
-  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(text);
-  if (at >= reinterpret_cast<std::uintptr_t>(block) &&
-      at < reinterpret_cast<std::uintptr_t>(trailer + kKorStringTrailerSize))
-    return false;
   std::uint32_t length;
   std::memcpy(&length, trailer + 2, sizeof length);
   char* data = KorStringText(block);
-  if (length >= capacity || data[length] != 0) return false;
-  char* out = data + length;
-  const std::size_t room = capacity - 1 - length;  // characters that still fit
-  const std::size_t head = room < 32 ? room : 32;
-  for (std::size_t count = 0; count < head; ++count) {
-    const char c = text[count];
-    out[count] = c;
-    if (c == 0) {
-      length += static_cast<std::uint32_t>(count);
-      std::memcpy(trailer + 2, &length, sizeof length);
-      return true;
-    }
-  }
-  out[0] = 0;  // too long or no room: back to the text as it was
-  return false;
+  std::size_t count;
+  // The room is checked first, so that a length past the capacity is never used to read.
+  if (!KorShortTextLength(text, count) || static_cast<std::uint64_t>(length) + count >= capacity ||
+      data[length] != 0)
+    return false;
+  KorCopyShort(data + length, text, count + 1);
+  length += static_cast<std::uint32_t>(count);
+  std::memcpy(trailer + 2, &length, sizeof length);
+  return true;
 }
 
 // Records `length` as the text length of `block` after an edit; nothing for a short block

@@ -13,11 +13,7 @@
 #include <vector>
 
 #include "number/ParseParameterText.h"
-
-#ifndef _WIN32
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
+#include "support/PageEnd.h"
 
 namespace {
 
@@ -81,20 +77,6 @@ std::vector<std::string> EdgeTexts() {
   return texts;
 }
 
-// The images of every integer type after SetValue(text), one after another.
-std::vector<unsigned char> IntegerImages(char* text) {
-  std::vector<unsigned char> images;
-  for (ParameterType type : kIntegerTypes) {
-    ParameterSimple p(type);
-    p.SetValue(text);
-    unsigned char image[16] = {};
-    const unsigned long size = p.GetSize();
-    p.Save(image);
-    images.insert(images.end(), image, image + size);
-  }
-  return images;
-}
-
 // The integer a text denotes by the library route, when it is one within 18 digits.
 bool ReferenceWhole(const std::string& text, std::int64_t& value) {
   const double v = ParseParameterTextByLibrary(text.c_str());
@@ -137,32 +119,22 @@ TEST(NumberIntegerRoute, QuickRouteTakesSignAndDigitsOnly) {
 }
 
 #ifndef _WIN32
+// The images of every integer type after SetValue(text), one after another.
+std::vector<unsigned char> IntegerImages(char* text) {
+  std::vector<unsigned char> images;
+  for (ParameterType type : kIntegerTypes) {
+    ParameterSimple p(type);
+    p.SetValue(text);
+    unsigned char image[16] = {};
+    const unsigned long size = p.GetSize();
+    p.Save(image);
+    images.insert(images.end(), image, image + size);
+  }
+  return images;
+}
+
 // Two pages, the second inaccessible: a read past the first one faults.
-class NumberPageEnd : public ::testing::Test {
-protected:
-  void SetUp() override {
-    size_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    void* pages =
-        mmap(nullptr, 2 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(MAP_FAILED, pages);
-    pages_ = static_cast<char*>(pages);
-    ASSERT_EQ(0, mprotect(pages_ + size_, size_, PROT_NONE));
-  }
-  void TearDown() override {
-    if (pages_) munmap(pages_, 2 * size_);
-  }
-
-  // `text` placed so that `gap` bytes lie between its terminator and the page's end.
-  char* Place(const std::string& text, std::size_t gap) {
-    char* start = pages_ + size_ - gap - text.size() - 1;
-    std::memcpy(start, text.c_str(), text.size() + 1);
-    std::memset(start + text.size() + 1, '7', gap);  // digits after the text must not count
-    return start;
-  }
-
-  std::size_t size_ = 0;
-  char* pages_ = nullptr;
-};
+class NumberPageEnd : public PageEndTest {};
 
 TEST_F(NumberPageEnd, IntegerTextsEndingAtThePageEnd) {
   for (const std::string& text : EdgeTexts()) {
@@ -173,7 +145,7 @@ TEST_F(NumberPageEnd, IntegerTextsEndingAtThePageEnd) {
     const bool expectedTaken = ParseParameterInteger(copy.data(), expectedWhole);
     for (std::size_t gap = 0; gap <= 17; ++gap) {
       SCOPED_TRACE('"' + text + "\" with " + std::to_string(gap) + " bytes after it");
-      char* placed = Place(text, gap);
+      char* placed = Place(text, gap, '7');  // digits after the text must not count
       EXPECT_EQ(expected, IntegerImages(placed));
       std::int64_t whole = 0;
       EXPECT_EQ(expectedTaken, ParseParameterInteger(placed, whole));
