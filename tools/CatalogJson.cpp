@@ -304,13 +304,13 @@ void Writer::Table(DeviceTable& table) {
 template <unsigned char Low>
 bool AllWithin(const unsigned char* at, size_t length) {
   const uint64_t low = 0x0101010101010101ull * Low;
-  const auto fits = [low](uint64_t word) {
-    return (((word - low) | word) & 0x8080808080808080ull) == 0;
+  const auto fits = [](uint64_t word, uint64_t least) {
+    return (((word - least) | word) & 0x8080808080808080ull) == 0;
   };
   for (; length >= 8; at += 8, length -= 8) {
     uint64_t word;
     std::memcpy(&word, at, 8);
-    if (!fits(word)) return false;
+    if (!fits(word, low)) return false;
   }
   uint64_t word = low;
   if (length >= 4) {
@@ -322,7 +322,7 @@ bool AllWithin(const unsigned char* at, size_t length) {
     word = (low & 0xFFFFFFFFFF000000ull) | uint64_t{at[0]} << 16 | uint64_t{at[length / 2]} << 8 |
            at[length - 1];
   }
-  return fits(word);
+  return fits(word, low);
 }
 
 // The keys of the catalogue's JSON form. Each key read is told by its code, given once as it
