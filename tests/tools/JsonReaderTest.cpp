@@ -39,31 +39,26 @@ struct Recorder {
   bool EndArray() { return Event("]"); }
 };
 
-// The text in a block of exactly its size and a NUL, so that a read past it is caught by the
-// address checker.
-struct Text {
-  explicit Text(const std::string& text) : size(text.size()), bytes(new char[text.size() + 1]) {
-    std::memcpy(bytes.get(), text.c_str(), text.size() + 1);
+// One reading of `json`, held in a block of exactly its size and a NUL, so that a read past
+// it is caught by the address checker.
+struct Reading {
+  explicit Reading(const std::string& json, int stopAfter = -1)
+      : bytes(new char[json.size() + 1]), reader(bytes.get(), json.size()) {
+    std::memcpy(bytes.get(), json.c_str(), json.size() + 1);
+    recorder.reader = &reader;
+    recorder.stopAfter = stopAfter;
+    ok = reader.Read(recorder);
   }
-  size_t size;
   std::unique_ptr<char[]> bytes;
+  JsonReader reader;
+  Recorder recorder;
+  bool ok;
 };
 
-bool Read(const std::string& json, Recorder* recorder, JsonReader** out = nullptr) {
-  static std::unique_ptr<Text> text;
-  static std::unique_ptr<JsonReader> reader;
-  text.reset(new Text(json));
-  reader.reset(new JsonReader(text->bytes.get(), text->size));
-  recorder->reader = reader.get();
-  if (out) *out = reader.get();
-  return reader->Read(*recorder);
-}
-
 TEST(ToolsJsonReader, HandsOverEveryKindOfValue) {
-  Recorder r;
-  ASSERT_TRUE(
-      Read(" {\"a\" : [1, -2.5e+3, 0, true, false, null, \"x\"],\n\t\"b\":{}, \"c\":[]}\r\n", &r));
-  EXPECT_EQ("{ a: [ #1 #-2.5e+3 #0 true false null 'x' ] b: { } c: [ ] } ", r.log);
+  Reading r(" {\"a\" : [1, -2.5e+3, 0, true, false, null, \"x\"],\n\t\"b\":{}, \"c\":[]}\r\n");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ("{ a: [ #1 #-2.5e+3 #0 true false null 'x' ] b: { } c: [ ] } ", r.recorder.log);
 }
 
 TEST(ToolsJsonReader, UnescapesStringsWhereTheyStand) {
@@ -82,9 +77,9 @@ TEST(ToolsJsonReader, UnescapesStringsWhereTheyStand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
-    Recorder r;
-    ASSERT_TRUE(Read(c.json, &r));
-    EXPECT_EQ("'" + c.text + "' ", r.log);
+    Reading r(c.json);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ("'" + c.text + "' ", r.recorder.log);
   }
 }
 
@@ -125,40 +120,36 @@ TEST(ToolsJsonReader, FaultsAndWhereTheyLie) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
-    Recorder r;
-    JsonReader* reader;
-    EXPECT_FALSE(Read(c.json, &r, &reader));
-    EXPECT_EQ(c.fault, reader->Fault());
-    EXPECT_EQ(c.offset, reader->FaultOffset());
+    Reading r(c.json);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(c.fault, r.reader.Fault());
+    EXPECT_EQ(c.offset, r.reader.FaultOffset());
   }
 }
 
 // A NUL ends the text: the reader stops there as at the end, and its caller compares Tell()
 // with the size.
 TEST(ToolsJsonReader, StopsAtANul) {
-  Recorder r;
-  JsonReader* reader;
-  EXPECT_TRUE(Read(std::string("[1]\0[2]", 7), &r, &reader));
-  EXPECT_EQ(3u, reader->Tell());
-  EXPECT_FALSE(Read(std::string("\"a\0b\"", 5), &r, &reader));
-  EXPECT_EQ(JsonFault::kStringQuote, reader->Fault());
+  Reading ends(std::string("[1]\0[2]", 7));
+  EXPECT_TRUE(ends.ok);
+  EXPECT_EQ(3u, ends.reader.Tell());
+  Reading within(std::string("\"a\0b\"", 5));
+  EXPECT_FALSE(within.ok);
+  EXPECT_EQ(JsonFault::kStringQuote, within.reader.Fault());
 }
 
 TEST(ToolsJsonReader, HandlerStopsTheReading) {
   for (int events = 0; events < 6; ++events) {
-    Recorder r;
-    r.stopAfter = events;
-    JsonReader* reader;
-    EXPECT_FALSE(Read("{\"a\": [\"x\", 2]}", &r, &reader)) << events;
-    EXPECT_EQ(JsonFault::kStopped, reader->Fault()) << events;
+    Reading r("{\"a\": [\"x\", 2]}", events);
+    EXPECT_FALSE(r.ok) << events;
+    EXPECT_EQ(JsonFault::kStopped, r.reader.Fault()) << events;
   }
 }
 
 TEST(ToolsJsonReader, TellsWhereAStringEnds) {
-  Recorder r;
-  JsonReader* reader;
-  ASSERT_TRUE(Read("[ \"ab\\\"c\" ]", &r, &reader));
-  EXPECT_EQ(9u, r.stringEndTell);  // past the closing quote
+  Reading r("[ \"ab\\\"c\" ]");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(9u, r.recorder.stringEndTell);  // past the closing quote
 }
 
 // Whitespace and strings of every length up to a few vectors, ending at every distance from
@@ -172,11 +163,11 @@ TEST(ToolsJsonReader, RunsNearTheEndOfTheText) {
         const std::string json = "[" + std::string(blanks, blanks % 2 ? ' ' : '\n') + "\"" + text +
                                  "\"" + std::string(tail, ' ') + "]" +
                                  std::string(blanks % 7, '\t');
-        Recorder r;
-        ASSERT_TRUE(Read(json, &r)) << json;
+        Reading r(json);
+        ASSERT_TRUE(r.ok) << json;
         std::string expected = text;
         if (chars > 5) expected.replace(chars - 5, 2, "\t");
-        ASSERT_EQ("[ '" + expected + "' ] ", r.log) << json;
+        ASSERT_EQ("[ '" + expected + "' ] ", r.recorder.log) << json;
       }
     }
   }
